@@ -47,7 +47,8 @@ public:
     virtual ~IHttpRequest() = default;
 
     // Sends the request (again, after SetCredentials) and waits for the final
-    // response's headers. False on failure; FailureReason() then says why.
+    // response's headers (redirects followed). False on failure; FailureReason() then
+    // says why. A response of any status is a success here: the caller judges it.
     virtual bool Send() = 0;
     // The status code of the last response; false when there is none.
     virtual bool QueryStatusCode(int& status) = 0;
@@ -61,8 +62,11 @@ public:
     // Credentials for the next Send, after a 401 (server) or 407 (proxy).
     // Never logged or stored beyond this request.
     virtual void SetCredentials(const std::string& user, const std::string& password) = 0;
-    // One line saying why the last operation failed.
+    // One line saying why the last operation failed; after a successful Send, the
+    // status and reason of the response ("404 Not Found"), for a caller that refuses it.
     virtual std::string FailureReason() const = 0;
+    // True when the last operation failed because the session's cancel check asked for it.
+    virtual bool WasCancelled() const { return false; }
 };
 
 class IHttpConnection
@@ -80,7 +84,8 @@ class IHttpSession
 public:
     virtual ~IHttpSession() = default;
     // A connection to host:port for a service (kServiceHttp or kServiceHttps; any
-    // other service gives a connection whose requests fail). Null on failure.
+    // other service gives a connection whose requests fail). Port 0 is the service's
+    // default port. Null on failure.
     virtual std::unique_ptr<IHttpConnection> Connect(const std::string& host, std::uint16_t port,
                                                      std::uint32_t service) = 0;
     virtual std::string FailureReason() const = 0;
