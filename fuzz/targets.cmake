@@ -33,3 +33,4 @@ endmacro()
 
 rizuda_fuzz_declare(url_round_trip LIBS rizuda_url)
 rizuda_fuzz_declare(command_line SOURCES app/command_line.cpp)
+rizuda_fuzz_declare(entity_table LIBS rizuda_xml)
