@@ -4,7 +4,7 @@
 // log live in a temporary folder of the server's own; see the script's head for the
 // route vocabulary.
 //
-//     CTestHttpServer server;                       // or CTestHttpServer server({.tls = certs});
+//     CTestHttpServer server;             // TLS: TestHttpServerOptions o; o.tls = certs; CTestHttpServer server(o);
 //     ASSERT_TRUE(server.Started()) << server.Failure();
 //     server.AddFile("config.xml", "<DOWNLOAD_OPTIONS/>");
 //     server.SetRoutes(R"({"/gone": {"status": 404}, "/slow": {"body_fill": 100, "stall_after": 10}})");
