@@ -55,12 +55,6 @@ inline std::uint32_t SignedCode(char ch) {
 // printf-style formatting into a string, for the messages that carry a name or a number.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Appends a new node of the kind as the last child, linked to the parent and its document,
-// as CreateElement(parent, kind, parent's document) does, but without searching the
-// children for a duplicate first: a node just made cannot be among them, and the search
-// would make every append cost as much as the number of siblings. Null when out of memory.
-CXmlElement* AppendNewChild(CXmlElement& parent, int nKind);
-
 // Takes the child out of the parent's children and deletes it. The parser only removes
 // the node it has just parsed, the last child, so the search runs from the end.
 void RemoveAndDeleteChild(CXmlElement& parent, CXmlElement* pChild);

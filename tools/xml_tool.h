@@ -1,0 +1,39 @@
+// rizuda-xml: parses an XML file with the library and reports what it made of it.
+// The command line is read into XmlToolOptions; each mode is one function over the parsed
+// document, so a new mode is a field, an option in ParseXmlToolArguments and a function.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CXmlDocument;
+
+struct XmlToolOptions {
+    std::optional<std::uint32_t> parseFlags;  // --flags N; the document's defaults without it
+    bool bStrict = false;                     // --strict: SetStrictParseFlags
+    std::vector<std::string> paths;           // --path P, in the order given
+    bool bTree = false;                       // --tree
+    bool bHelp = false;                       // --help
+    std::string strFile;                      // FILE, or "-" for standard input
+};
+
+// Exit statuses of the tool.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitParseFailed = 1;
+inline constexpr int kExitUsage = 2;  // bad arguments, or an input that can't be read
+
+// Fills the options from the arguments (without the program name); on a mistake returns
+// false with a one-line reason.
+bool ParseXmlToolArguments(const std::vector<std::string>& args, XmlToolOptions& options, std::string& strReason);
+void PrintXmlToolUsage(std::ostream& out);
+
+// The modes. Each prints to out and leaves the exit status to the caller.
+// The parse result: "ok N", or the error with its positions.
+void PrintParseResult(const CXmlDocument& document, bool bParsed, std::ostream& out, std::ostream& err);
+// One line per node, indented by depth: kind, name, text, attributes, positions.
+void PrintXmlTree(const CXmlDocument& document, std::ostream& out);
+// The text found at each path, or "(none)".
+void PrintXmlPaths(const CXmlDocument& document, const std::vector<std::string>& paths, std::ostream& out);
