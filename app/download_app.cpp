@@ -11,12 +11,15 @@ CDownloadApp::CDownloadApp(std::string strAppName, std::string strCommandLine, c
 
 bool CDownloadApp::InitInstance()
 {
+    // Still to come before this line: the network start-up, since building the record
+    // fetches the configuration over the network.
+
     // The configuration is complete before anything of the user interface exists.
     CDownloadOptions options(m_strCommandLine, m_platform.pHttp);
 
-    // Still to come here, in this order: network start-up, user-interface start-up,
-    // then the download dialog run modally with a pointer to the options record. The
-    // record outlives the dialog: it is destroyed when this function returns.
+    // Still to come here, in this order: the user-interface start-up, then the download
+    // dialog run modally with a pointer to the options record. The record outlives the
+    // dialog: it is destroyed when this function returns.
     return true;
 }
 
