@@ -56,8 +56,10 @@ public:
     virtual std::optional<std::uint64_t> QueryContentLength() = 0;
     // The reason phrase of the last response ("Not Found"), possibly empty.
     virtual std::string QueryStatusText() = 0;
-    // Reads up to size bytes of the body: the count read, 0 at the end of a
-    // complete body, -1 on failure (including a body shorter than announced).
+    // Reads the next size bytes of the body, waiting for them: the count read (fewer
+    // than size only where the body ends or fails), 0 at the end of a complete body,
+    // -1 on failure (including a body shorter than announced). A failure that follows
+    // some bytes is reported by the next call.
     virtual long long Read(void* buffer, std::size_t size) = 0;
     // Credentials for the next Send, after a 401 (server) or 407 (proxy).
     // Never logged or stored beyond this request.

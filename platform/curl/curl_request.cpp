@@ -159,32 +159,50 @@ long long CCurlRequest::Read(void* buffer, std::size_t size)
 {
     if (!m_bSent || !m_bHeadersFinal)
         return Fail("the request has not been sent"), -1;
-    for (;;)
+    // Fills the caller's buffer unless the body ends first, so that a short count means
+    // the end is near; a failure after some bytes is reported by the next call.
+    char* out = static_cast<char*>(buffer);
+    std::size_t copied = 0;
+    while (copied < size)
     {
         if (m_end > m_begin)
         {
-            std::size_t count = std::min(size, m_end - m_begin);
-            std::memcpy(buffer, m_buffer.data() + m_begin, count);
+            std::size_t count = std::min(size - copied, m_end - m_begin);
+            std::memcpy(out + copied, m_buffer.data() + m_begin, count);
+            copied += count;
             m_begin += count;
             if (m_begin == m_end)
                 m_begin = m_end = 0;
-            return static_cast<long long>(count);
+            continue;
         }
         if (m_bDone)
-            return m_result == CURLE_OK ? 0 : -1;
-        if (size == 0)
-            return 0;
+            break;
         if (m_bPaused)
         {
             // Resuming hands the held-back data to OnBody at once, inside this call.
             m_bPaused = false;
             if (curl_easy_pause(m_easy, CURLPAUSE_CONT) != CURLE_OK)
-                return Fail("the transfer could not be resumed"), -1;
+            {
+                Finish(CURLE_RECV_ERROR);
+                m_strFailure = "the transfer could not be resumed";
+            }
             continue;
         }
         if (!Drive([this] { return m_end > m_begin || m_bDone; }))
-            return -1;
+        {
+            // Drive failed without an end from libcurl (cancel, or the multi handle broke).
+            if (!m_bDone)
+            {
+                std::string reason = m_strFailure;
+                Finish(CURLE_RECV_ERROR);
+                m_strFailure = reason;
+            }
+            break;
+        }
     }
+    if (copied > 0)
+        return static_cast<long long>(copied);
+    return m_bDone && m_result != CURLE_OK ? -1 : 0;
 }
 
 void CCurlRequest::SetCredentials(const std::string& user, const std::string& password)
