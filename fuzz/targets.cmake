@@ -34,3 +34,13 @@ endmacro()
 rizuda_fuzz_declare(url_round_trip LIBS rizuda_url)
 rizuda_fuzz_declare(command_line SOURCES app/command_line.cpp)
 rizuda_fuzz_declare(entity_table LIBS rizuda_xml)
+
+# The writer joins the XML targets once its files are in the library.
+file(GLOB rizuda_fuzz_writer_sources ${PROJECT_SOURCE_DIR}/xml/write_*.cpp)
+if(rizuda_fuzz_writer_sources)
+  rizuda_fuzz_declare(xml_parse LIBS rizuda_xml)
+  set(RIZUDA_FUZZ_DEFINES_xml_parse RIZUDA_FUZZ_WRITER)
+  rizuda_fuzz_declare(xml_round_trip LIBS rizuda_xml)
+else()
+  rizuda_fuzz_declare(xml_parse LIBS rizuda_xml)
+endif()

@@ -1,0 +1,87 @@
+// Parse, write, parse again: a document that parsed must come back from the writer as
+// text that parses under the same flags into a tree that writes the same bytes.
+// Written text keeps entity references and markup as stored, so nothing is lost on the
+// way; where the first input had no xml declaration the output is written without one
+// too, so that the second parse takes the same path (the declaration path checks the
+// top-level element rules the other path does not).
+//
+// Input: two bytes of parse flags (low bits first), one byte whose low bit turns the
+// writer's layout on, then the document as 8-bit text.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "fuzz/fuzz_check.h"
+#include "fuzz/xml_input.h"
+#include "xml/document.h"
+
+namespace {
+
+// Whether the input begins, after a UTF-8 byte order mark and white space, with "<?xml"
+// in any case: the test the parse entry makes to choose the declaration path.
+bool HasDeclaration(const CByteArray& input)
+{
+    std::size_t i = 0;
+    if (input.size() >= 3 && input[0] == 0xEF && input[1] == 0xBB && input[2] == 0xBF)
+        i = 3;
+    while (i < input.size() && (input[i] == ' ' || input[i] == '\t' || input[i] == '\r' || input[i] == '\n'))
+        ++i;
+    if (input.size() - i < 5 || input[i] != '<' || input[i + 1] != '?')
+        return false;
+    const auto lower = [](unsigned char c) { return static_cast<unsigned char>(c | 0x20); };
+    return lower(input[i + 2]) == 'x' && lower(input[i + 3]) == 'm' && lower(input[i + 4]) == 'l';
+}
+
+bool ParseInto(CXmlDocument& document, const CByteArray& input, std::uint32_t flags, bool* pSingleByte = nullptr)
+{
+    document.SetParseFlags(flags);
+    CXmlDataSource source;
+    FUZZ_CHECK(source.Attach(&input) == 1);
+    const bool parsed = document.Parse(&source);
+    if (pSingleByte != nullptr)
+        *pSingleByte = source.IsSingleByte();
+    return parsed;
+}
+
+}  // namespace
+
+int rizuda_fuzz_xml_round_trip(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 3)
+        return 0;
+    const std::uint32_t flags = (data[0] | (static_cast<std::uint32_t>(data[1]) << 8)) & 0x03FF;
+    const bool layout = (data[2] & 1) != 0;
+    const CByteArray input(data + 3, data + size);
+
+    // Only input read as 8-bit: single-byte output is read back the same way. (The wide
+    // encodings meet the writer in xml_parse.)
+    CXmlDocument first;
+    bool singleByte = false;
+    if (!ParseInto(first, input, flags, &singleByte) || !singleByte)
+        return 0;
+    const std::uint32_t writeFlags = writeSingleByte | (HasDeclaration(input) ? 0u : std::uint32_t{writeNoDeclaration});
+    const CByteArray written = rizuda_fuzz::WriteDocument(first, writeFlags, layout);
+    if (written.size() < 4)
+        return 0;  // too short for any parse
+
+    CXmlDocument second;
+    const bool reparsed = ParseInto(second, written, flags);
+    if (!reparsed)
+    {
+        std::string name;
+        std::string message;
+        CXmlParseCursor start;
+        CXmlParseCursor end;
+        second.GetError(name, start, end, &message);
+        std::fprintf(stderr, "second parse: %s (line %d column %d)\n", message.c_str(), start.m_nLine,
+                     start.m_nColumn);
+    }
+    FUZZ_CHECK(reparsed);
+    // The layout's line breaks and indentation come back as text nodes of their own, so
+    // only output without layout is a fixed point.
+    if (!layout)
+        FUZZ_CHECK(rizuda_fuzz::WriteDocument(second, writeFlags, layout) == written);
+    return 0;
+}
