@@ -48,20 +48,15 @@ bool CXmlElement::SplitPath(std::string_view strPath, std::string& strFirst, int
         strRest.assign(first.substr(sep + 1));
         first = first.substr(0, sep);
     }
+    strFirst.assign(first);
     nIndex = 0;
     const std::size_t open = first.find('(');
-    if (open == std::string_view::npos) {
-        strFirst.assign(first);
-        return true;
-    }
+    if (open == std::string_view::npos) return true;
     const std::size_t close = first.find(')');
     if (close == std::string_view::npos || close < open) return false;
-    if (close == open + 1) {
-        strFirst.assign(first);  // "()" stays part of the name
-        return true;
-    }
+    if (close == open + 1) return true;  // "()" stays part of the name
     nIndex = ToInt(Trim(first.substr(open + 1, close - open - 1)));
-    strFirst.assign(first.substr(0, open));
+    strFirst.resize(open);
     return true;
 }
 

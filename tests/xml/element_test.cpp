@@ -92,6 +92,11 @@ TEST_F(TreeTest, SplitPathResults) {
     EXPECT_TRUE(root->SplitPath("A(x)", first, index, rest));
     EXPECT_EQ(first, "A");
     EXPECT_EQ(index, 0);
+    index = 5;
+    EXPECT_FALSE(root->SplitPath("A)2(.B", first, index, rest));
+    EXPECT_EQ(first, "A)2(");
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(rest, "B");
     EXPECT_TRUE(root->SplitPath("A(99999999999)", first, index, rest));
     EXPECT_EQ(first, "A");
 }
