@@ -120,6 +120,12 @@ const ResponseCase kResponses[] = {
     {"TooManyRedirects", R"({"location": "/r"})", 0, std::nullopt, 0, false, "redirects"},
 };
 
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const ResponseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ResponseTest : public CurlFacilityTest, public ::testing::WithParamInterface<ResponseCase>
 {
 };
@@ -149,6 +155,20 @@ TEST_F(CurlFacilityTest, ManySmallReadsReturnTheWholeBodyAcrossPauses)
     Exchange result = Fetch("/big", Reading(1000));
     EXPECT_TRUE(result.complete) << result.reason;
     EXPECT_EQ(result.body, FillPattern(5000000));
+}
+
+TEST_F(CurlFacilityTest, ReadWaitsUntilItsBufferIsFullOrTheBodyEnds)
+{
+    ASSERT_TRUE(m_server.SetRoutes(R"({"/drip": {"body_fill": 250, "drip_bytes": 7, "drip_ms": 2}})"));
+    auto session = m_facility->OpenSession(SessionOptions());
+    auto request = session->Connect("127.0.0.1", m_server.Port(), kServiceHttp)->OpenRequest("/drip", {}, 0);
+    ASSERT_TRUE(request->Send());
+    char buffer[100];
+    EXPECT_EQ(request->Read(buffer, sizeof buffer), 100);
+    EXPECT_EQ(request->Read(buffer, sizeof buffer), 100);
+    EXPECT_EQ(request->Read(buffer, sizeof buffer), 50);
+    EXPECT_EQ(request->Read(buffer, sizeof buffer), 0);
+    EXPECT_EQ(request->Read(buffer, sizeof buffer), 0);
 }
 
 TEST_F(CurlFacilityTest, EmptyBodyEndsAtOnce)

@@ -120,6 +120,12 @@ const FetchCase kFetchCases[] = {
     {"Challenge", R"({"body_file": "config.xml", "auth": {"user": "u", "password": "p"}})", false, false},
 };
 
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const FetchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class FetchCaseTest : public FetchConfigurationTest, public ::testing::WithParamInterface<FetchCase>
 {
 };
