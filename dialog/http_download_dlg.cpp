@@ -80,8 +80,8 @@ bool CHttpDownloadDlg::OnInitDialog()
 
     std::string strText;
     GetConfigText("DOWNLOAD_OPTIONS.STATUSTEXT", strText);
-    ReplaceAll(strText, "%1", m_strDisplayName);
-    ReplaceAll(strText, "%2", m_strHost);
+    ReplaceEvery(strText, "%1", m_strDisplayName);
+    ReplaceEvery(strText, "%2", m_strHost);
     ui.SetControlText(IDC_STATUS, strText);
 
     if (GetConfigText("DOWNLOAD_OPTIONS.DESCRIPTIONTEXT", strText))

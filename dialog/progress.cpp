@@ -55,8 +55,8 @@ void CHttpDownloadDlg::ShowPercent(std::int64_t nPercent)
 {
     std::string strText;
     GetConfigText("DOWNLOAD_OPTIONS.PROGRESSTEXT", strText);
-    ReplaceAll(strText, "%1", FormatInteger(nPercent));
-    ReplaceAll(strText, "%2", m_strDisplayName);
+    ReplaceEvery(strText, "%1", FormatInteger(nPercent));
+    ReplaceEvery(strText, "%2", m_strDisplayName);
     m_platform.ui.SetCaption(strText);
 }
 
@@ -74,7 +74,7 @@ void CHttpDownloadDlg::ShowRate(double dRate)
         GetConfigText("DOWNLOAD_OPTIONS.KILOBYTESPERSECOND", strText);
         strNumber = FormatFixed(dRate, dRate < 10.0 ? 2 : 0);
     }
-    ReplaceAll(strText, "%1", strNumber);
+    ReplaceEvery(strText, "%1", strNumber);
     m_platform.ui.SetControlText(IDC_RATE, strText);
 }
 
@@ -97,7 +97,7 @@ std::string CHttpDownloadDlg::FormatSize(std::uint64_t nSize)
         GetConfigText("DOWNLOAD_OPTIONS.MEGABYTES", strText);
         strNumber = FormatFixed(static_cast<double>(nSize) * 9.5367431640625e-07, 2);
     }
-    ReplaceAll(strText, "%1", strNumber);
+    ReplaceEvery(strText, "%1", strNumber);
     return strText;
 }
 
@@ -107,7 +107,7 @@ void CHttpDownloadDlg::ShowAmount(std::uint64_t nTotal, std::uint64_t nLength)
     std::string strTotal = FormatSize(nLength);
     std::string strText;
     GetConfigText("DOWNLOAD_OPTIONS.PROGRESSTEXT", strText);
-    ReplaceAll(strText, "%1", strReceived);
-    ReplaceAll(strText, "%2", strTotal);
+    ReplaceEvery(strText, "%1", strReceived);
+    ReplaceEvery(strText, "%2", strTotal);
     m_platform.ui.SetControlText(IDC_AMOUNT, strText);
 }

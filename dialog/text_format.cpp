@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
+void ReplaceEvery(std::string& text, std::string_view what, std::string_view with)
 {
     if (what.empty())
         return;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 // Replaces every occurrence of what, left to right; replacements are not scanned again.
-void ReplaceAll(std::string& text, std::string_view what, std::string_view with);
+void ReplaceEvery(std::string& text, std::string_view what, std::string_view with);
 
 // A number with a fixed count of decimals, printf-rounded, always with "." as the
 // decimal separator whatever the process's locale ("%0.Nf" in the C locale).

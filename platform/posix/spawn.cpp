@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +30,9 @@ pid_t SpawnProgram(const std::vector<std::string>& argv, bool bSearchPath, bool 
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0)
         return -1;
+    // The child gets no descriptor of ours beyond the standard three: an opened file's
+    // program must not hold our connections or files open.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     if (bQuiet)
     {
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -91,6 +95,8 @@ bool SpawnDetached(const std::vector<std::string>& argv, const std::string& dire
         if (grandchild == 0)
         {
             int nError = 0;
+            // Everything of ours beyond the standard three closes on exec.
+            ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
             if (pszDirectory == nullptr || ::chdir(pszDirectory) == 0)
                 ::execve(pointers[0], pointers.data(), environ);
             nError = errno;
