@@ -51,7 +51,14 @@ private:
 class CCurlEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { m_global = std::make_unique<CCurlGlobal>(); ASSERT_TRUE(m_global->Ok()); }
+    void SetUp() override
+    {
+        // The tests talk to 127.0.0.1 directly; a proxy of the machine's must not join in.
+        for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTPS_PROXY", "ALL_PROXY"})
+            unsetenv(name);
+        m_global = std::make_unique<CCurlGlobal>();
+        ASSERT_TRUE(m_global->Ok());
+    }
     void TearDown() override { m_global.reset(); }
 
 private:
