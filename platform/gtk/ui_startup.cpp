@@ -1,0 +1,10 @@
+#include "platform/gtk/ui_startup.h"
+
+#include <gtk/gtk.h>
+
+bool StartGtkUi()
+{
+    // No arguments are handed over: the command line belongs to the program's own
+    // scanner, and GTK options on it would only confuse it.
+    return gtk_init_check(nullptr, nullptr);
+}
