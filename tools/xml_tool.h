@@ -11,6 +11,18 @@
 
 class CXmlDocument;
 
+// Settings of the --write mode (tools/xml_tool_write.cpp).
+struct XmlWriteOptions {
+    bool bWrite = false;             // --write
+    bool bUtf16 = false;             // --utf16
+    bool bBigEndian = false;         // --big-endian, with --utf16
+    int nUcs4Order = 0;              // --ucs4 ORDER: 1234, 4321, 2143 or 3412; 0 without it
+    bool bUtf8 = false;              // --utf8
+    bool bNoDeclaration = false;     // --no-declaration
+    std::optional<int> indentStep;   // --indent STEP: layout on
+    std::string strNamePrefix;       // --prefix P
+};
+
 struct XmlToolOptions {
     std::optional<std::uint32_t> parseFlags;  // --flags N; the document's defaults without it
     bool bStrict = false;                     // --strict: SetStrictParseFlags
@@ -18,6 +30,7 @@ struct XmlToolOptions {
     bool bTree = false;                       // --tree
     bool bHelp = false;                       // --help
     std::string strFile;                      // FILE, or "-" for standard input
+    XmlWriteOptions write;                    // --write and its settings
 };
 
 // Exit statuses of the tool.
@@ -29,6 +42,19 @@ inline constexpr int kExitUsage = 2;  // bad arguments, or an input that can't b
 // false with a one-line reason.
 bool ParseXmlToolArguments(const std::vector<std::string>& args, XmlToolOptions& options, std::string& strReason);
 void PrintXmlToolUsage(std::ostream& out);
+
+// The --write options: Taken when args[i] was one (i then stands on its last argument),
+// NotMine when it is none of them, Bad with a reason when its value is wrong.
+enum class XmlOptionResult { NotMine, Taken, Bad };
+XmlOptionResult ParseXmlWriteOption(const std::vector<std::string>& args, std::size_t& i, XmlWriteOptions& write,
+                                    std::string& strReason);
+// Checks the --write settings against each other and the other modes once all are read.
+bool CheckXmlWriteOptions(const XmlToolOptions& options, std::string& strReason);
+void PrintXmlWriteUsage(std::ostream& out);
+// The write flags the settings choose.
+std::uint32_t XmlWriteFlags(const XmlWriteOptions& write);
+// Writes the document's bytes to out with the settings; false when out fails.
+bool WriteXmlDocument(CXmlDocument& document, const XmlWriteOptions& write, std::ostream& out);
 
 // The modes. Each prints to out and leaves the exit status to the caller.
 // The parse result: "ok N", or the error with its positions.

@@ -69,6 +69,19 @@ int main(int argc, char** argv) {
     if (options.bStrict) document->SetStrictParseFlags();
     const bool parsed = document->Parse(&source);
 
+    if (options.write.bWrite) {
+        // Standard output carries only the written bytes; a failed parse writes nothing.
+        if (!parsed) {
+            PrintParseResult(*document, parsed, std::cerr, std::cerr);
+            return kExitParseFailed;
+        }
+        if (!WriteXmlDocument(*document, options.write, std::cout)) {
+            std::cerr << "rizuda-xml: can't write standard output\n";
+            return kExitUsage;
+        }
+        return kExitOk;
+    }
+
     PrintParseResult(*document, parsed, std::cout, std::cerr);
     if (options.bTree) PrintXmlTree(*document, std::cout);
     PrintXmlPaths(*document, options.paths, std::cout);

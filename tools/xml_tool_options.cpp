@@ -49,6 +49,9 @@ bool ParseXmlToolArguments(const std::vector<std::string>& args, XmlToolOptions&
             options.paths.push_back(path);
         } else if (arg == "--tree") {
             options.bTree = true;
+        } else if (const XmlOptionResult write = ParseXmlWriteOption(args, i, options.write, strReason);
+                   write != XmlOptionResult::NotMine) {
+            if (write == XmlOptionResult::Bad) return false;
         } else if (arg.size() > 1 && arg[0] == '-') {
             strReason = "unknown option " + arg;
             return false;
@@ -63,11 +66,13 @@ bool ParseXmlToolArguments(const std::vector<std::string>& args, XmlToolOptions&
         strReason = "no FILE given";
         return false;
     }
-    return true;
+    return CheckXmlWriteOptions(options, strReason);
 }
 
 void PrintXmlToolUsage(std::ostream& out) {
     out << "Usage: rizuda-xml [--flags N] [--strict] [--path P]... [--tree] FILE\n"
+           "       rizuda-xml [--flags N] [--strict] --write [--utf16] [--big-endian] [--ucs4 ORDER]\n"
+           "                  [--utf8] [--no-declaration] [--indent STEP] [--prefix P] FILE\n"
            "Parses FILE (\"-\" for standard input) with rizuda's XML library.\n"
            "\n"
            "  --flags N   parse flags, decimal or 0x hexadecimal (default: the document's)\n"
@@ -75,8 +80,9 @@ void PrintXmlToolUsage(std::ostream& out) {
            "  --path P    print the text of the node at the dotted path P, or (none);\n"
            "              may be repeated\n"
            "  --tree      print the tree, one node a line\n"
-           "  --help      print this help\n"
-           "\n"
+           "  --help      print this help\n";
+    PrintXmlWriteUsage(out);
+    out << "\n"
            "Prints \"ok\" and the number of nodes below the document node, or the error with\n"
            "its positions. Exit status: 0 parsed, 1 not parsed, 2 bad arguments or unreadable FILE.\n";
 }
