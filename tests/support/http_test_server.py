@@ -45,6 +45,7 @@ import argparse
 import base64
 import http.server
 import json
+import mmap
 import os
 import select
 import socket
@@ -59,9 +60,31 @@ import urllib.parse
 PATTERN = bytes(range(32, 127))
 
 
-def pattern_bytes(count):
-    reps = count // len(PATTERN) + 1
-    return (PATTERN * reps)[:count]
+class PatternBody:
+    """count bytes of PATTERN repeated, made piece by piece as they are sent, so that a
+    body of gigabytes costs no memory."""
+
+    def __init__(self, count):
+        self.count = count
+
+    def __len__(self):
+        return self.count
+
+    def __getitem__(self, piece):
+        start, stop, _ = piece.indices(self.count)
+        if stop <= start:
+            return b""
+        offset = start % len(PATTERN)
+        reps = (offset + stop - start) // len(PATTERN) + 1
+        return (PATTERN * reps)[offset:offset + stop - start]
+
+
+def file_body(path):
+    # Mapped rather than read, so that a large file is not copied into memory.
+    with open(path, "rb") as f:
+        if os.fstat(f.fileno()).st_size == 0:
+            return b""
+        return mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ)
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -115,8 +138,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if not root or not full.startswith(os.path.realpath(root) + os.sep) or not os.path.isfile(full):
             self.answer_route({"status": 404, "body": "not found\n"})
             return
-        with open(full, "rb") as f:
-            self.answer_route({"status": 200, "body_bytes": f.read()})
+        self.answer_route({"status": 200, "body_bytes": file_body(full)})
 
     def answer_route(self, route):
         auth = route.get("auth")
@@ -167,10 +189,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if "body_bytes" in route:
             return route["body_bytes"]
         if "body_file" in route:
-            with open(os.path.join(self.server.options.root, route["body_file"]), "rb") as f:
-                return f.read()
+            return file_body(os.path.join(self.server.options.root, route["body_file"]))
         if "body_fill" in route:
-            return pattern_bytes(route["body_fill"])
+            return PatternBody(route["body_fill"])
         return route.get("body", "").encode("utf-8")
 
     def send_body(self, route, body, chunked):
@@ -180,7 +201,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if action in route:
                 limit = min(limit, route[action])
                 end_action = action
-        piece = route.get("drip_bytes", 0) or route.get("chunk_size", 1000 if chunked else 65536)
+        piece = route.get("drip_bytes", 0) or route.get("chunk_size", 1000 if chunked else 256 * 1024)
         sent = 0
         while sent < limit:
             if "drip_ms" in route:
