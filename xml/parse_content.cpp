@@ -61,8 +61,8 @@ Begun BeginNode(CXmlElement& node, const CXmlParseCursor& cursor, CXmlDataSource
     node.m_endPosition = cursor;
     if (node.m_nKind == kindText) return ParseTextRun(node, source) ? Begun::kComplete : Begun::kFailed;
 
-    // Text never nests, so only the nodes that may hold children are counted.
-    if (nesting.nDepth > kMaxNestingDepth || nesting.nSubsets > kMaxNestedSubsets) {
+    // Subsets recurse while the item is interpreted, so they are counted before it is read.
+    if (nesting.nSubsets > kMaxNestedSubsets) {
         node.ReportError(kNestedTooDeeply);
         return Begun::kFailed;
     }
@@ -94,7 +94,16 @@ Begun BeginNode(CXmlElement& node, const CXmlParseCursor& cursor, CXmlDataSource
         return Begun::kFailed;
     }
     if (node.m_bSelfContained) node.m_bClosed = true;
-    if (!node.m_bClosed) return Begun::kOpen;
+    if (!node.m_bClosed) {
+        // Only nodes that hold content nest; what sits inside the deepest one (text, end
+        // tags, empty elements) does not count.
+        if (nesting.nDepth > kMaxNestingDepth) {
+            node.ReportError(kNestedTooDeeply);
+            node.Clear();
+            return Begun::kFailed;
+        }
+        return Begun::kOpen;
+    }
     if (NotifyComplete(node)) {
         node.ReportError(kAbortedSelf);
         return Begun::kFailed;

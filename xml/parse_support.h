@@ -15,7 +15,10 @@ namespace xml_parse {
 // limits protect the recursive operations that walk a finished tree (destruction, GetText,
 // CopyFrom, the writer) and the one recursive path of the parser itself: a DOCTYPE whose
 // subset holds another DOCTYPE, reached through parameter-entity expansion.
-inline constexpr std::uint32_t kMaxNestingDepth = XML_MAX_NESTING_DEPTH;
+// kMaxNestingDepth counts the nodes that hold content, from the document node down; a tree
+// that deep is destroyed within about 4 MiB of stack in an unoptimised build (a thread's
+// default stack is 8 MiB), and within far less in an optimised one.
+inline constexpr std::uint32_t kMaxNestingDepth = 10000;
 inline constexpr std::uint32_t kMaxNestedSubsets = 64;
 inline constexpr const char* kNestedTooDeeply = "Elements are nested too deeply.";
 
