@@ -240,7 +240,13 @@ void CCurlRequest::Finish(CURLcode result)
     m_bPaused = false;
     m_result = result;
     if (result == CURLE_OK)
+    {
+        // A complete transfer ends with its final response, even one without a body
+        // (a challenge libcurl could not answer, say) that never reached OnBody.
+        if (m_nStatus > 0)
+            m_bHeadersFinal = true;
         return;
+    }
     if (m_bOverCap || result == CURLE_FILESIZE_EXCEEDED)
         m_strFailure = "the body is larger than " + std::to_string(m_session->m_options.maxBodyBytes) + " bytes";
     else if (m_errorText[0])

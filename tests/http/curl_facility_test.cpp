@@ -108,6 +108,8 @@ const ResponseCase kResponses[] = {
     {"Plain", R"({"body_fill": 8192})", 200, 8192, 8192, true, "200 OK"},
     {"NotFound", R"({"status": 404, "body_fill": 10})", 404, 10, 10, true, "404 Not Found"},
     {"OwnReason", R"({"status": 503, "reason": "Back Soon"})", 503, 0, 0, true, "503 Back Soon"},
+    {"EmptyChallenge", R"({"status": 401, "headers": {"WWW-Authenticate": "Basic realm=x"}})", 401, 0, 0, true, "401 Unauthorized"},
+    {"RedirectWithoutLocation", R"({"status": 302, "body_fill": 5})", 302, 5, 5, true, "302 Found"},
     {"NoLength", R"({"body_fill": 70000, "no_length": true})", 200, std::nullopt, 70000, true, "200 OK"},
     {"Chunked", R"({"body_fill": 300000, "chunked": true, "chunk_size": 7000})", 200, std::nullopt, 300000, true, ""},
     {"Dripped", R"({"body_fill": 50, "drip_bytes": 7, "drip_ms": 10})", 200, 50, 50, true, ""},
