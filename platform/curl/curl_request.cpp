@@ -13,6 +13,36 @@ constexpr std::size_t kBufferBytes = 128 * 1024;
 // The longest wait for network activity before the cancel check is polled again.
 constexpr int kPollMs = 100;
 
+// The usual phrase of a status, for responses that carry none (HTTP/2 has no reason
+// phrase), so that a failure still reads "404 Not Found".
+const char* UsualReason(int status)
+{
+    switch (status)
+    {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 407: return "Proxy Authentication Required";
+    case 408: return "Request Timeout";
+    case 410: return "Gone";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return "";
+    }
+}
+
 std::string Trimmed(std::string text)
 {
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' '))
@@ -319,6 +349,8 @@ void CCurlRequest::TakeHeaderLine(std::string line)
             std::size_t reason = line.find(' ', code + 1);
             if (reason != std::string::npos)
                 m_strReason = line.substr(reason + 1);
+            if (m_strReason.empty())
+                m_strReason = UsualReason(m_nStatus);
         }
         return;
     }

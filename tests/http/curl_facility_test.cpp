@@ -108,6 +108,7 @@ const ResponseCase kResponses[] = {
     {"Plain", R"({"body_fill": 8192})", 200, 8192, 8192, true, "200 OK"},
     {"NotFound", R"({"status": 404, "body_fill": 10})", 404, 10, 10, true, "404 Not Found"},
     {"OwnReason", R"({"status": 503, "reason": "Back Soon"})", 503, 0, 0, true, "503 Back Soon"},
+    {"NoReason", R"({"status": 404, "reason": ""})", 404, 0, 0, true, "404 Not Found"},
     {"EmptyChallenge", R"({"status": 401, "headers": {"WWW-Authenticate": "Basic realm=x"}})", 401, 0, 0, true, "401 Unauthorized"},
     {"RedirectWithoutLocation", R"({"status": 302, "body_fill": 5})", 302, 5, 5, true, "302 Found"},
     {"NoLength", R"({"body_fill": 70000, "no_length": true})", 200, std::nullopt, 70000, true, "200 OK"},
