@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "app/options.h"
+#include "dialog/dialog_platform.h"
+#include "dialog/http_download_dlg.h"
 
 CDownloadApp::CDownloadApp(std::string strAppName, std::string strCommandLine, const CDownloadAppPlatform& platform)
     : m_strAppName(std::move(strAppName)), m_strCommandLine(std::move(strCommandLine)), m_platform(platform)
@@ -11,15 +13,34 @@ CDownloadApp::CDownloadApp(std::string strAppName, std::string strCommandLine, c
 
 bool CDownloadApp::InitInstance()
 {
-    // Still to come before this line: the network start-up, since building the record
-    // fetches the configuration over the network.
+    m_nStartFailure = StartFailure::None;
+    // The network comes first: the configuration fetch below already uses it, and
+    // libcurl's start-up must happen before any other thread exists.
+    if (m_platform.startNetwork && !m_platform.startNetwork())
+    {
+        m_nStartFailure = StartFailure::Network;
+        return false;
+    }
 
     // The configuration is complete before anything of the user interface exists.
     CDownloadOptions options(m_strCommandLine, m_platform.pHttp);
 
-    // Still to come here, in this order: the user-interface start-up, then the download
-    // dialog run modally with a pointer to the options record. The record outlives the
-    // dialog: it is destroyed when this function returns.
+    if (m_platform.startUserInterface && !m_platform.startUserInterface())
+    {
+        m_nStartFailure = StartFailure::UserInterface;
+        return false;
+    }
+
+    const CDownloadAppPlatform& p = m_platform;
+    if (p.pHttp && p.pUi && p.pUrlSplitter && p.pTargetFiles && p.pThreads && p.pShell && p.pTrust && p.pTicks)
+    {
+        const DownloadDialogPlatform dialogPlatform{*p.pUi,     *p.pHttp,  *p.pUrlSplitter, *p.pTargetFiles,
+                                                    *p.pThreads, *p.pShell, *p.pTrust,       *p.pTicks,
+                                                    m_strAppName};
+        // The dialog goes before the options record it points to.
+        CHttpDownloadDlg dialog(&options, dialogPlatform);
+        dialog.DoModal();  // its result changes nothing that follows
+    }
     return true;
 }
 

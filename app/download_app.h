@@ -2,18 +2,47 @@
 // The application object: one per process, constructed by main, whose InitInstance
 // does the whole run and returns.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 class IHttpFacility;
+class IDialogUi;
+class IUrlSplitter;
+class ITargetFileFactory;
+class IWorkerThreadFactory;
+class IShell;
+class ITrustCheck;
+class ITickSource;
 
 // The platform implementations the run uses. Only main (or a test) fills this in,
-// so the application object itself never names an implementation. The user
-// interface and the dialog's other platform operations join it with the GTK front end.
+// so the application object itself never names an implementation.
 struct CDownloadAppPlatform
 {
-    // Null: the configuration is not fetched.
+    // Null: the configuration is not fetched (and no dialog can download).
     IHttpFacility* pHttp = nullptr;
+    // Network start-up; false ends the run before anything is fetched or shown.
+    // Empty: nothing to start.
+    std::function<bool()> startNetwork;
+    // User-interface start-up; false when no window can be shown (no graphical
+    // session). Empty: nothing to start.
+    std::function<bool()> startUserInterface;
+    // The download dialog's platform. When any of these is null no dialog is run.
+    IDialogUi* pUi = nullptr;
+    IUrlSplitter* pUrlSplitter = nullptr;
+    ITargetFileFactory* pTargetFiles = nullptr;
+    IWorkerThreadFactory* pThreads = nullptr;
+    IShell* pShell = nullptr;
+    ITrustCheck* pTrust = nullptr;
+    ITickSource* pTicks = nullptr;
+};
+
+// Why InitInstance returned false.
+enum class StartFailure
+{
+    None,
+    Network,        // the network start-up failed: a silent end
+    UserInterface,  // no graphical session to show the dialog in
 };
 
 class CDownloadApp
@@ -27,10 +56,12 @@ public:
     CDownloadApp(const CDownloadApp&) = delete;
     CDownloadApp& operator=(const CDownloadApp&) = delete;
 
-    // The whole run: builds the options record (command line, then configuration) and
-    // returns when the run has ended. False when start-up failed before anything was
-    // shown.
+    // The whole run: network start-up, the options record (command line, then
+    // configuration), user-interface start-up, then the download dialog run modally;
+    // returns when the dialog has ended. False when start-up failed before anything
+    // was shown; GetStartFailure says which step.
     virtual bool InitInstance();
+    StartFailure GetStartFailure() const { return m_nStartFailure; }
 
     const std::string& GetAppName() const { return m_strAppName; }
     const std::string& GetCommandLine() const { return m_strCommandLine; }
@@ -44,4 +75,5 @@ private:
     std::string m_strAppName;
     std::string m_strCommandLine;
     CDownloadAppPlatform m_platform;
+    StartFailure m_nStartFailure = StartFailure::None;
 };

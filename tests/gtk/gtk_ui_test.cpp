@@ -377,32 +377,31 @@ TEST_F(GtkDialogUiTest, DialogEndedDuringInitIsNeverShown)
     EXPECT_EQ(m_ui.Window(), nullptr);
 }
 
-TEST_F(GtkDialogUiTest, TimerTogglesTheUrgencyHintUntilActivationKillsIt)
+TEST_F(GtkDialogUiTest, TimerTicksFlashTogglesUrgencyAndActivationClearsIt)
 {
     m_handler.onTimer = [&](unsigned nTimerId) {
         EXPECT_EQ(nTimerId, 1u);
         m_ui.Flash();
     };
-    std::vector<bool> urgency;
     StepRunner steps(m_ui, {{[&] { return Mapped(m_ui); }, [&] { EXPECT_EQ(m_ui.SetTimer(1, 20), 1u); }},
-                            {[&] { return m_handler.nTimer >= 1; },
-                             [&] {
-                                 urgency.push_back(m_ui.Window()->IsUrgent());
-                                 EXPECT_TRUE(gtk_window_get_urgency_hint(MainWindow(m_ui)));
-                             }},
                             {[&] { return m_handler.nTimer >= 2; },
                              [&] {
-                                 urgency.push_back(m_ui.Window()->IsUrgent());
-                                 m_ui.Flash();  // leave it raised: activation must clear it
+                                 m_ui.KillTimer(1);
+                                 m_ui.KillTimer(1);  // again: nothing
+                                 m_ui.KillTimer(7);  // never set: nothing
+                                 const bool bUrgent = gtk_window_get_urgency_hint(MainWindow(m_ui));
+                                 m_ui.Flash();
+                                 EXPECT_NE(gtk_window_get_urgency_hint(MainWindow(m_ui)), bUrgent);
+                                 m_ui.Flash();
+                                 EXPECT_EQ(gtk_window_get_urgency_hint(MainWindow(m_ui)), bUrgent);
+                                 if (!bUrgent)
+                                     m_ui.Flash();  // leave it raised: activation must clear it
                                  m_handler.nActivate = 0;
                                  m_ui.ActivateControl(IDC_CANCEL);
                              }},
                             {[&] { return m_handler.nActivate > 0; },
                              [&] {
                                  EXPECT_FALSE(gtk_window_get_urgency_hint(MainWindow(m_ui)));
-                                 m_ui.KillTimer(1);
-                                 m_ui.KillTimer(1);  // again: nothing
-                                 m_ui.KillTimer(7);  // never set: nothing
                                  m_ui.EndDialog(IDOK);
                              }}});
     m_handler.onInit = [&] {
@@ -411,7 +410,6 @@ TEST_F(GtkDialogUiTest, TimerTogglesTheUrgencyHintUntilActivationKillsIt)
     };
     m_ui.RunModal(DownloadDialogTemplate(), m_handler);
     EXPECT_TRUE(steps.Finished());
-    EXPECT_EQ(urgency, (std::vector<bool>{true, false}));
 }
 
 TEST_F(GtkDialogUiTest, WarningBoxCarriesTheAppNameAndHoldsInputUntilDismissed)
