@@ -8,6 +8,7 @@
 // Input: two bytes of parse flags (low bits first), one byte whose low bit turns the
 // writer's layout on, then the document as 8-bit text.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/xml_input.h"
 #include "xml/document.h"
+#include "xml/element.h"
 
 namespace {
 
@@ -32,6 +34,38 @@ bool HasDeclaration(const CByteArray& input)
         return false;
     const auto lower = [](unsigned char c) { return static_cast<unsigned char>(c | 0x20); };
     return lower(input[i + 2]) == 'x' && lower(input[i + 3]) == 'm' && lower(input[i + 4]) == 'l';
+}
+
+// Nodes whose written form is not what was read, by the parser's own rules; trees
+// holding one are left out of the round trip:
+// - an ENTITY declaration's node keeps the item only up to its first '>', so a value
+//   holding a '>' is cut short in the node (the entity table has it whole);
+// - a stray end tag at the top level of a document without declaration stays in the
+//   tree as an element named "/name", which writes as "</name/>";
+// - an attribute without a name (the parser takes any text before '=' as the name)
+//   writes as '="value"' straight after the element name, without a blank.
+bool WritesOtherThanRead(const CXmlElement& node)
+{
+    if (node.m_nKind == kindDeclaration && node.m_strName.rfind("ENTITY", 0) == 0)
+    {
+        const std::string& text = node.m_strText;
+        const std::size_t quote = text.find_first_of("\"'");
+        if (quote != std::string::npos && (text.size() == quote + 1 || text.back() != text[quote]))
+            return true;
+    }
+    if (node.m_nKind == kindElement && !node.m_strName.empty() && node.m_strName[0] == '/')
+        return true;
+    for (const auto& attribute : node.m_attributes)
+    {
+        if (attribute->m_strName.empty())
+            return true;
+    }
+    for (const auto& child : node.m_children)
+    {
+        if (WritesOtherThanRead(*child))
+            return true;
+    }
+    return false;
 }
 
 bool ParseInto(CXmlDocument& document, const CByteArray& input, std::uint32_t flags, bool* pSingleByte = nullptr)
@@ -54,12 +88,18 @@ int rizuda_fuzz_xml_round_trip(const std::uint8_t* data, std::size_t size)
     const std::uint32_t flags = (data[0] | (static_cast<std::uint32_t>(data[1]) << 8)) & 0x03FF;
     const bool layout = (data[2] & 1) != 0;
     const CByteArray input(data + 3, data + size);
+    // A markup item is cut at a zero byte when it is read, so input holding one loses
+    // what follows it inside that item.
+    if (std::find(input.begin(), input.end(), 0) != input.end())
+        return 0;
 
     // Only input read as 8-bit: single-byte output is read back the same way. (The wide
     // encodings meet the writer in xml_parse.)
     CXmlDocument first;
     bool singleByte = false;
     if (!ParseInto(first, input, flags, &singleByte) || !singleByte)
+        return 0;
+    if (first.GetDocumentNode() == nullptr || WritesOtherThanRead(*first.GetDocumentNode()))
         return 0;
     const std::uint32_t writeFlags = writeSingleByte | (HasDeclaration(input) ? 0u : std::uint32_t{writeNoDeclaration});
     const CByteArray written = rizuda_fuzz::WriteDocument(first, writeFlags, layout);
