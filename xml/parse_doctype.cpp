@@ -127,7 +127,9 @@ CXmlElement* ExpandParameterEntity(CXmlElement& node, CXmlParseCursor& cursor, c
         value = std::move(next);
     }
     if (value.empty() || value[0] != '<') {
-        const std::string message = "Unsupported (non-standalone) External Reference to \"" + value + "\"";
+        std::string message = "Unsupported (non-standalone) External Reference to \"";
+        message += value;
+        message += '"';
         node.ReportError(message.c_str());
         return nullptr;
     }
@@ -392,7 +394,9 @@ bool ParseEntityItem(CXmlElement& node, std::string_view item, std::string_view 
         return false;
     }
     if (node.m_pDocument != nullptr) {
-        const std::string name = "&" + std::string(entityName) + ";";
+        std::string name = "&";
+        name += entityName;
+        name += ';';
         if (!node.m_pDocument->AddEntity(name, value)) {
             node.ReportError("Internal error adding ENTITY");
             return false;
