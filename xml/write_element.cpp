@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "xml/document.h"
 #include "xml/element.h"
@@ -33,8 +34,8 @@ std::string NamePrefixOf(const CXmlElement& node) {
     return prefix;
 }
 
-// Moves the document's current indentation by delta when the layout is on. The sum is
-// clamped to the int range so that an absurd step cannot overflow.
+// Moves the document's current indentation one step up (+1) or down (-1) when the layout
+// is on. The sum is clamped to the int range so that an absurd step cannot overflow.
 void MoveIndent(CXmlDocument* pDocument, int nSign) {
     if (pDocument == nullptr) return;
     int bIndent = 0;
@@ -63,6 +64,117 @@ void PutCdataText(CXmlElement& node, const std::string& strText, std::uint32_t n
         from = at + kEnd.size();
     }
     PutString(node, std::string_view(strText).substr(from), nFlags, output);
+}
+
+// The declaration that the document node stands for, made from the document's values.
+void PutDeclaration(CXmlElement& node, const CXmlDocument& document, std::uint32_t nFlags, CByteArray& output) {
+    std::string value;
+    document.GetVersion(value);
+    node.PutCharacter('"', nFlags, output);
+    PutString(node, value.empty() ? std::string_view("1.0") : std::string_view(value), nFlags, output);
+    node.PutCharacter('"', nFlags, output);
+    document.GetEncoding(value);
+    if (!value.empty()) {
+        PutString(node, " encoding=\"", nFlags, output);
+        PutString(node, value, nFlags, output);
+        node.PutCharacter('"', nFlags, output);
+    }
+    PutString(node, document.GetStandalone() ? " standalone=\"yes\"" : " standalone=\"no\"", nFlags, output);
+    PutString(node, "?>", nFlags, output);
+}
+
+void PutTagName(CXmlElement& node, const std::string& prefix, std::uint32_t nFlags, CByteArray& output) {
+    if (!prefix.empty()) {
+        PutString(node, prefix, nFlags, output);
+        node.PutCharacter(':', nFlags, output);
+    }
+    PutString(node, node.m_strName, nFlags, output);
+}
+
+// Writes the part of a node that comes before its children. False when neither the children
+// nor a closing part follow.
+bool WriteOpening(CXmlElement& node, std::uint32_t nFlags, CByteArray& output) {
+    switch (node.m_nKind) {
+    case kindText:
+        PutString(node, node.m_strText, nFlags, output);
+        return false;
+    case kindComment:
+        PutString(node, "<!--", nFlags, output);
+        PutString(node, node.m_strText, nFlags, output);
+        PutString(node, "-->", nFlags, output);
+        return false;
+    case kindCdata:
+        PutString(node, "<![CDATA[", nFlags, output);
+        PutCdataText(node, node.m_strText, nFlags, output);
+        PutString(node, "]]>", nFlags, output);
+        return false;
+    case kindDeclaration:
+        PutString(node, "<!", nFlags, output);
+        PutString(node, node.m_strName, nFlags, output);
+        if (!node.m_strName.empty()) node.PutCharacter(' ', nFlags, output);
+        PutString(node, node.m_strText, nFlags, output);
+        // A DOCTYPE closes after its subset; any other declaration before its children.
+        if (!IsDoctypeText(node.m_strText)) node.PutCharacter('>', nFlags, output);
+        return true;
+    case kindInstruction:
+        if (!node.IsParentless()) {
+            PutString(node, "<?", nFlags, output);
+            PutString(node, node.m_strText, nFlags, output);
+            PutString(node, "?>", nFlags, output);
+            return true;
+        }
+        // The document node: its declaration is made from the document's values, not from
+        // the node's own text or attributes.
+        PutString(node, "<?xml version=", nFlags, output);
+        if (node.m_pDocument == nullptr) {
+            // Without a document there are no values to declare: the output is abandoned
+            // as a whole, whatever the caller had in it.
+            output.clear();
+            return false;
+        }
+        PutDeclaration(node, *node.m_pDocument, nFlags, output);
+        return true;
+    case kindElement: {
+        // An element written first into an empty output starts where the caller's layout
+        // stands, without a line break before it.
+        node.IncreaseIndent();
+        if (output.empty())
+            node.DecreaseIndent();
+        else
+            node.WriteLineBreak(output);
+        node.PutCharacter('<', nFlags, output);
+        PutTagName(node, NamePrefixOf(node), nFlags, output);
+        node.WriteAttributes(output);
+        if (node.m_bSelfContained) {
+            PutString(node, "/>", nFlags, output);
+            node.DecreaseIndent();
+            return false;
+        }
+        node.PutCharacter('>', nFlags, output);
+        PutString(node, node.m_strText, nFlags, output);
+        return true;
+    }
+    default:
+        // kindNone: nothing, and nothing of the subtree.
+        return false;
+    }
+}
+
+// Writes the part of a node that follows its children.
+void WriteClosing(CXmlElement& node, std::uint32_t nFlags, CByteArray& output) {
+    if (node.m_nKind == kindDeclaration && IsDoctypeText(node.m_strText)) {
+        if (!node.m_children.empty()) node.PutCharacter(']', nFlags, output);
+        node.PutCharacter('>', nFlags, output);
+    } else if (node.m_nKind == kindElement) {
+        // A lone text child keeps "<A>x</A>" on one line; any other content puts the end
+        // tag on a line of its own.
+        const bool bLoneText = node.m_children.size() == 1 && node.m_children.front()->m_nKind == kindText;
+        if (!node.m_children.empty() && !bLoneText) node.WriteLineBreak(output);
+        PutString(node, "</", nFlags, output);
+        PutTagName(node, NamePrefixOf(node), nFlags, output);
+        node.PutCharacter('>', nFlags, output);
+        node.DecreaseIndent();
+    }
 }
 
 }  // namespace
@@ -109,110 +221,26 @@ void CXmlElement::WriteChildren(CByteArray& output) {
 }
 
 void CXmlElement::Write(CByteArray& output) {
+    // The subtree is walked with a stack of its own rather than by recursion: the parser
+    // accepts trees deep enough to overflow the call stack. Each node writes its opening,
+    // then its children in order, then its closing, exactly as nested Write calls would.
+    struct Pending {
+        CXmlElement* node;
+        std::uint32_t nFlags;
+        std::size_t nNextChild;
+    };
     const std::uint32_t nFlags = WriteFlagsOf(*this);
-    switch (m_nKind) {
-    case kindText:
-        PutString(*this, m_strText, nFlags, output);
-        return;
-    case kindComment:
-        PutString(*this, "<!--", nFlags, output);
-        PutString(*this, m_strText, nFlags, output);
-        PutString(*this, "-->", nFlags, output);
-        return;
-    case kindCdata:
-        PutString(*this, "<![CDATA[", nFlags, output);
-        PutCdataText(*this, m_strText, nFlags, output);
-        PutString(*this, "]]>", nFlags, output);
-        return;
-    case kindDeclaration:
-        PutString(*this, "<!", nFlags, output);
-        PutString(*this, m_strName, nFlags, output);
-        if (!m_strName.empty()) PutCharacter(' ', nFlags, output);
-        PutString(*this, m_strText, nFlags, output);
-        if (IsDoctypeText(m_strText)) {
-            WriteChildren(output);
-            if (!m_children.empty()) PutCharacter(']', nFlags, output);
-            PutCharacter('>', nFlags, output);
+    if (!WriteOpening(*this, nFlags, output)) return;
+    std::vector<Pending> pending{{this, nFlags, 0}};
+    while (!pending.empty()) {
+        Pending& top = pending.back();
+        if (top.nNextChild < top.node->m_children.size()) {
+            CXmlElement* child = top.node->m_children[top.nNextChild++].get();
+            const std::uint32_t nChildFlags = WriteFlagsOf(*child);
+            if (WriteOpening(*child, nChildFlags, output)) pending.push_back({child, nChildFlags, 0});
         } else {
-            PutCharacter('>', nFlags, output);
-            WriteChildren(output);
+            WriteClosing(*top.node, top.nFlags, output);
+            pending.pop_back();
         }
-        return;
-    case kindInstruction:
-        if (!IsParentless()) {
-            PutString(*this, "<?", nFlags, output);
-            PutString(*this, m_strText, nFlags, output);
-            PutString(*this, "?>", nFlags, output);
-            WriteChildren(output);
-            return;
-        }
-        // The document node: its declaration is made from the document's values, not from
-        // the node's own text or attributes.
-        PutString(*this, "<?xml version=", nFlags, output);
-        if (m_pDocument == nullptr) {
-            // Without a document there are no values to declare: the output is abandoned
-            // as a whole, whatever the caller had in it.
-            output.clear();
-            return;
-        }
-        {
-            std::string value;
-            m_pDocument->GetVersion(value);
-            PutCharacter('"', nFlags, output);
-            PutString(*this, value.empty() ? std::string_view("1.0") : std::string_view(value), nFlags, output);
-            PutCharacter('"', nFlags, output);
-            m_pDocument->GetEncoding(value);
-            if (!value.empty()) {
-                PutString(*this, " encoding=\"", nFlags, output);
-                PutString(*this, value, nFlags, output);
-                PutCharacter('"', nFlags, output);
-            }
-            PutString(*this, m_pDocument->GetStandalone() ? " standalone=\"yes\"" : " standalone=\"no\"", nFlags,
-                      output);
-            PutString(*this, "?>", nFlags, output);
-        }
-        WriteChildren(output);
-        return;
-    case kindElement: {
-        // An element written first into an empty output starts where the caller's layout
-        // stands, without a line break before it.
-        IncreaseIndent();
-        if (output.empty())
-            DecreaseIndent();
-        else
-            WriteLineBreak(output);
-        const std::string prefix = NamePrefixOf(*this);
-        PutCharacter('<', nFlags, output);
-        if (!prefix.empty()) {
-            PutString(*this, prefix, nFlags, output);
-            PutCharacter(':', nFlags, output);
-        }
-        PutString(*this, m_strName, nFlags, output);
-        WriteAttributes(output);
-        if (m_bSelfContained) {
-            PutString(*this, "/>", nFlags, output);
-            DecreaseIndent();
-            return;
-        }
-        PutCharacter('>', nFlags, output);
-        PutString(*this, m_strText, nFlags, output);
-        WriteChildren(output);
-        // A lone text child keeps "<A>x</A>" on one line; any other content puts the end
-        // tag on a line of its own.
-        const bool bLoneText = m_children.size() == 1 && m_children.front()->m_nKind == kindText;
-        if (!m_children.empty() && !bLoneText) WriteLineBreak(output);
-        PutString(*this, "</", nFlags, output);
-        if (!prefix.empty()) {
-            PutString(*this, prefix, nFlags, output);
-            PutCharacter(':', nFlags, output);
-        }
-        PutString(*this, m_strName, nFlags, output);
-        PutCharacter('>', nFlags, output);
-        DecreaseIndent();
-        return;
-    }
-    default:
-        // kindNone: nothing, and nothing of the subtree.
-        return;
     }
 }

@@ -122,7 +122,7 @@ struct Sample {
 std::string Nested(int depth) {
     std::string open, close;
     for (int i = 0; i < depth; ++i) {
-        open += "<n" + std::to_string(i) + " d='" + std::to_string(i) + "'>";
+        open += "<n" + std::to_string(i) + " d=\"" + std::to_string(i) + "\">";
         close = "</n" + std::to_string(i) + ">" + close;
     }
     return open + "leaf" + close;
@@ -205,6 +205,19 @@ TEST(RoundTrip, WithoutDeclarationTheEightBitAndFourByteFormsRoundTrip) {
         ASSERT_TRUE(second.ok) << flags << ": " << second.error;
         EXPECT_EQ(DocumentDifference(*first.document, *second.document, flags), "") << flags;
     }
+}
+
+TEST(RoundTrip, TreesAsDeepAsTheParserTakesAreWrittenWithoutRecursion) {
+    // Written in canonical form (double quotes, full declaration), the input comes back byte
+    // for byte; the bytes stand in for the tree here, whose comparison would recurse.
+    const std::string input = kDeclaration + Nested(9000);
+    const ParsedDocument first = ParseBytes(input, XMLF_DEFAULT);
+    ASSERT_TRUE(first.ok) << first.error;
+    EXPECT_TRUE(WriteBytes(*first.document, writeSingleByte) == input);
+    const std::string wide = WriteBytes(*first.document, writeUcs4Order3412);
+    const ParsedDocument second = ParseBytes(wide, XMLF_DEFAULT);
+    ASSERT_TRUE(second.ok) << second.error;
+    EXPECT_TRUE(WriteBytes(*second.document, writeSingleByte) == input);
 }
 
 // ---- Where the round trip cannot hold ------------------------------------------------------
