@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
@@ -50,19 +51,25 @@ int Walk(CXmlDocument& document)
     if (root == nullptr)
         return 0;
     int count = 0;
-    std::vector<CXmlElement*> pending{root};
+    // Paths are checked down to a modest depth: a full path costs its length at every
+    // level, and a deep tree of refused input would make each run quadratic.
+    constexpr std::size_t kPathCheckDepth = 64;
+    std::vector<std::pair<CXmlElement*, std::size_t>> pending{{root, 0}};
     while (!pending.empty())
     {
-        CXmlElement* node = pending.back();
+        auto [node, depth] = pending.back();
         pending.pop_back();
         FUZZ_CHECK(node->GetDocument() == &document);
         std::string text;
-        node->GetText(text);
         node->GetOwnText(text);
         node->GetIndexedName(text);
         std::string path;
-        node->GetFullPath(path);
-        if (node != root && PathIsPlain(*node))
+        if (depth <= kPathCheckDepth)
+        {
+            node->GetText(text);
+            node->GetFullPath(path);
+        }
+        if (node != root && depth <= kPathCheckDepth && PathIsPlain(*node))
         {
             FUZZ_CHECK(document.FindByPath(path) == node);
             FUZZ_CHECK(document.CountByPath(path) >= (path.find('.') == std::string::npos ? 0 : 1));
@@ -81,7 +88,7 @@ int Walk(CXmlDocument& document)
         while (node->GetNextChild(position, child))
         {
             FUZZ_CHECK(child != nullptr && child->GetParent() == node);
-            pending.push_back(child);
+            pending.emplace_back(child, depth + 1);
             ++count;
         }
     }
