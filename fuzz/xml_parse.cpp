@@ -6,6 +6,7 @@
 // (low 3 bits), white-space skipping (bit 3) and the write flags (high 4 bits), then
 // the document.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -45,7 +46,8 @@ bool PathIsPlain(const CXmlElement& node)
     return true;
 }
 
-int Walk(CXmlDocument& document)
+// Counts the nodes below the document node and finds the depth of the deepest.
+int Walk(CXmlDocument& document, std::size_t& maxDepth)
 {
     CXmlElement* root = document.GetDocumentNode();
     if (root == nullptr)
@@ -59,6 +61,7 @@ int Walk(CXmlDocument& document)
     {
         auto [node, depth] = pending.back();
         pending.pop_back();
+        maxDepth = std::max(maxDepth, depth);
         FUZZ_CHECK(node->GetDocument() == &document);
         std::string text;
         node->GetOwnText(text);
@@ -107,10 +110,12 @@ void CheckWideOutput(const CByteArray& narrow, const CByteArray& wide, std::size
     }
 }
 
-void WriteAll(CXmlDocument& document, std::uint8_t choice)
+void WriteAll(CXmlDocument& document, std::uint8_t choice, std::size_t maxDepth)
 {
     using rizuda_fuzz::WriteDocument;
-    const bool layout = (choice & 1) != 0;
+    // The layout indents each line by its depth, so its output grows with the square of
+    // the depth: deep trees are written without it.
+    const bool layout = (choice & 1) != 0 && maxDepth <= 64;
     if ((choice & 2) != 0)
         document.SetNamePrefix("p");
     const CByteArray narrow = WriteDocument(document, writeNoDeclaration | writeSingleByte, layout);
@@ -177,7 +182,8 @@ int rizuda_fuzz_xml_parse(const std::uint8_t* data, std::size_t size)
     if (parsed)
         FUZZ_CHECK(message.empty());
 
-    const int nodes = Walk(document);
+    std::size_t maxDepth = 0;
+    const int nodes = Walk(document, maxDepth);
     FUZZ_CHECK(nodes == document.CountDescendants());
     for (const char* path : kConfigPaths)
     {
@@ -190,7 +196,7 @@ int rizuda_fuzz_xml_parse(const std::uint8_t* data, std::size_t size)
         document.CountByPath(path);
     }
 #ifdef RIZUDA_FUZZ_WRITER
-    WriteAll(document, static_cast<std::uint8_t>(data[2] >> 4));
+    WriteAll(document, static_cast<std::uint8_t>(data[2] >> 4), maxDepth);
 #endif
     return 0;
 }

@@ -68,6 +68,14 @@ bool WritesOtherThanRead(const CXmlElement& node)
     return false;
 }
 
+std::size_t MaxDepth(const CXmlElement& node)
+{
+    std::size_t depth = 0;
+    for (const auto& child : node.m_children)
+        depth = std::max(depth, 1 + MaxDepth(*child));
+    return depth;
+}
+
 bool ParseInto(CXmlDocument& document, const CByteArray& input, std::uint32_t flags, bool* pSingleByte = nullptr)
 {
     document.SetParseFlags(flags);
@@ -86,7 +94,7 @@ int rizuda_fuzz_xml_round_trip(const std::uint8_t* data, std::size_t size)
     if (size < 3)
         return 0;
     const std::uint32_t flags = (data[0] | (static_cast<std::uint32_t>(data[1]) << 8)) & 0x03FF;
-    const bool layout = (data[2] & 1) != 0;
+    bool layout = (data[2] & 1) != 0;
     const CByteArray input(data + 3, data + size);
     // A markup item is cut at a zero byte when it is read, so input holding one loses
     // what follows it inside that item.
@@ -101,6 +109,9 @@ int rizuda_fuzz_xml_round_trip(const std::uint8_t* data, std::size_t size)
         return 0;
     if (first.GetDocumentNode() == nullptr || WritesOtherThanRead(*first.GetDocumentNode()))
         return 0;
+    // The layout's indentation grows with the square of the depth; deep trees go without.
+    if (MaxDepth(*first.GetDocumentNode()) > 64)
+        layout = false;
     const std::uint32_t writeFlags = writeSingleByte | (HasDeclaration(input) ? 0u : std::uint32_t{writeNoDeclaration});
     const CByteArray written = rizuda_fuzz::WriteDocument(first, writeFlags, layout);
     if (written.size() < 4)
