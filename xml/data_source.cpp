@@ -145,7 +145,7 @@ bool CXmlDataSource::ReadChar(CXmlParseCursor& cursor, std::uint32_t& code) cons
     return true;
 }
 
-bool CXmlDataSource::PeekChar(const CXmlParseCursor& cursor, std::uint32_t& code, std::uint32_t n) const {
+bool CXmlDataSource::PeekWide(const CXmlParseCursor& cursor, std::uint32_t& code, std::uint32_t n) const {
     if (m_pData == nullptr || cursor.m_nOffset >= m_nLength) return false;
     const std::uint32_t width = GetCharWidth();
     const std::uint64_t pos = std::uint64_t{cursor.m_nOffset} + std::uint64_t{width} * n;
@@ -248,7 +248,9 @@ bool CXmlDataSource::ReadUntil(CXmlParseCursor& cursor, std::string_view termina
             end = cursor.m_nOffset + 1;  // the first character read already ends with it
         } else {
             const std::string_view data(reinterpret_cast<const char*>(m_pData), m_nLength);
-            const std::size_t pos = data.find(terminator, cursor.m_nOffset);
+            const std::size_t pos = terminator.size() == 1
+                                        ? data.find(terminator[0], cursor.m_nOffset)
+                                        : data.find(terminator, cursor.m_nOffset);
             if (pos == std::string_view::npos) {
                 AdvanceOverBytes(cursor, begin, dataEnd);
                 return false;

@@ -85,7 +85,17 @@ public:
 
     // The n-th character after the cursor (0 = at the cursor), not substituted; the cursor
     // does not move.
-    bool PeekChar(const CXmlParseCursor& cursor, std::uint32_t& code, std::uint32_t n) const;
+    bool PeekChar(const CXmlParseCursor& cursor, std::uint32_t& code, std::uint32_t n) const {
+        if (IsSingleByte()) {
+            // The parser peeks at every node boundary: keep 8-bit input free of a call.
+            if (m_pData == nullptr || cursor.m_nOffset >= m_nLength ||
+                std::uint64_t{cursor.m_nOffset} + n >= m_nLength)
+                return false;
+            code = m_pData[cursor.m_nOffset + n];
+            return true;
+        }
+        return PeekWide(cursor, code, n);
+    }
     // The same, giving 0 when the first form fails.
     std::uint32_t PeekChar(const CXmlParseCursor& cursor, std::uint32_t n) const {
         std::uint32_t code = 0;
@@ -131,6 +141,8 @@ public:
     std::uint32_t m_nNestingDepth = 0;
 
 private:
+    // PeekChar for 16- and 32-bit input.
+    bool PeekWide(const CXmlParseCursor& cursor, std::uint32_t& code, std::uint32_t n) const;
     // Combines the four bytes of a 32-bit character by m_nByteOrder; false for an unknown order.
     bool Combine32(const unsigned char* p, std::uint32_t& code) const;
 
