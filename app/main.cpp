@@ -44,7 +44,7 @@ int main(int argc, char* argv[])
         curlGlobal.emplace();
         return curlGlobal->Ok();
     };
-    platform.startUserInterface = [] { return StartGtkUi(); };
+    platform.startUserInterface = [&strAppName] { return StartGtkUi(strAppName); };
     platform.pUi = &ui;
     platform.pUrlSplitter = pUrlSplitter.get();
     platform.pTargetFiles = &targetFiles;

@@ -25,7 +25,7 @@ public:
         setenv("NO_AT_BRIDGE", "1", 1);
         setenv("GSETTINGS_BACKEND", "memory", 1);
         unsetenv("WAYLAND_DISPLAY");
-        ASSERT_TRUE(StartGtkUi());
+        ASSERT_TRUE(StartGtkUi("rizuda-test"));
     }
     void TearDown() override { g_pDisplay.reset(); }
 };
