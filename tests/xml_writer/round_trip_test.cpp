@@ -157,6 +157,9 @@ const std::vector<Sample> kSamples = {
      "<!DOCTYPE b SYSTEM \"b.dtd\"><!DOCTYPE c []><!DOCTYPE d><a/>"},
     {"doctype with a subset and blanks before its end",
      "<?xml version='1.0'?><!DOCTYPE a [<!ATTLIST a x CDATA #IMPLIED><!NOTATION n SYSTEM 'n'>  ] ><a/>"},
+    {"subset with a PI, a parameter entity and an external entity",
+     "<?xml version='1.0'?><!DOCTYPE a [<?pi x?><!ENTITY % p 'x'><!ENTITY e PUBLIC '-//A' 'e.dtd'>]><a/>"},
+    {"doctype without white space after its keyword", "<?xml version='1.0'?><!DOCTYPEdoc><a/>"},
     {"plain and odd declarations", "<?xml version='1.0'?><!ELEMENT a (#PCDATA)><!FOO><![cdata[x]]><a/>"},
     {"CDATA holding the terminator", "<a><![CDATA[]]>]]>]]>]]>]]><![CDATA[x]]]]></a>"},
     {"CDATA and text with brackets", "<a><![CDATA[a]]>]]>b]]>x]]y]]></a>"},
@@ -321,6 +324,22 @@ TEST(RoundTripLimits, AttributesOfBracketCDeclarationsAreNotWritten) {
     EXPECT_EQ(trip.first.document->GetDocumentNode()->m_children[0]->GetAttributeCount(), 1);
     ASSERT_TRUE(trip.second.ok) << trip.second.error;
     EXPECT_EQ(trip.second.document->GetDocumentNode()->m_children[0]->GetAttributeCount(), 0);
+}
+
+TEST(RoundTripLimits, ADoctypeWithoutWhiteSpaceBeforeItsSubsetKeepsItsFirstWordAsName) {
+    // "<!DOCTYPEd[<!XY>]>" has no white space up to its first ">", so the node keeps the
+    // item's first word as its name; written with that name in front, it reads back as a
+    // plain declaration, and the end of the subset as text.
+    const Trip trip = RoundTrip("<?xml version='1.0'?><!DOCTYPEd[<!XY>]><a/>", writeSingleByte);
+    ASSERT_TRUE(trip.first.ok);
+    const CXmlElement& doctype = *trip.first.document->GetDocumentNode()->m_children[0];
+    EXPECT_EQ(doctype.m_strName, "!DOCTYPEd[<!XY");
+    EXPECT_EQ(doctype.GetChildCount(), 1);
+    EXPECT_EQ(trip.written, kDeclaration + "<!!DOCTYPEd[<!XY DOCTYPE d [<!XY >]><a/>");
+    ASSERT_TRUE(trip.second.ok) << trip.second.error;
+    const CXmlElement& plain = *trip.second.document->GetDocumentNode()->m_children[0];
+    EXPECT_EQ(plain.m_strText, "DOCTYPE d [<!XY ");
+    EXPECT_EQ(plain.GetChildCount(), 0);
 }
 
 TEST(RoundTripLimits, DocumentsWithoutDeclarationComeBackThroughTheDeclarationPath) {
