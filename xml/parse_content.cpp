@@ -6,6 +6,7 @@
 // so deep input costs heap, not call stack; the order of reads, callbacks, messages and
 // clean-up is the one a recursive descent would give.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -137,13 +138,13 @@ bool CheckTextReferences(CXmlElement& parent, const std::string& text) {
 
 // The parent's reaction to a child that parsed: take over its cursor, then drop blank
 // text or check references as asked, or match an end tag.
-Next AfterChild(CXmlElement& node, std::uint32_t nFlags, CXmlElement& child) {
+Next AfterChild(CXmlElement& node, std::uint32_t nFlags, CXmlElement& child, std::unique_ptr<CXmlElement>& spare) {
     node.m_endPosition = child.m_endPosition;
     const std::string& name = child.m_strName;
     if (name.empty()) {
         if ((nFlags & (XMLF_DROP_BLANK_TEXT | XMLF_CHECK_TEXT_REFS)) != 0 && child.m_nKind == kindText) {
             if (child.m_bWhitespaceOnly) {
-                if ((nFlags & XMLF_DROP_BLANK_TEXT) != 0) RemoveAndDeleteChild(node, &child);
+                if ((nFlags & XMLF_DROP_BLANK_TEXT) != 0) RemoveChildToSpare(node, &child, spare);
             } else if (!CheckTextReferences(node, child.m_strText)) {
                 return Next::kFailed;
             }
@@ -155,7 +156,7 @@ Next AfterChild(CXmlElement& node, std::uint32_t nFlags, CXmlElement& child) {
     const std::string_view endName = Trim(std::string_view(name).substr(1));
     if (endName == node.m_strName) {
         node.m_bClosed = true;
-        RemoveAndDeleteChild(node, &child);
+        RemoveChildToSpare(node, &child, spare);
         if (NotifyComplete(node)) {
             node.ReportError(kAbortedClosed);
             return Next::kFailed;
@@ -194,7 +195,8 @@ bool CXmlElement::ParseContent(CXmlParseCursor& cursor, CXmlDataSource& source) 
     };
 
     const Nesting base = NestingOf(*this);
-    std::string item;  // one buffer for every markup item of this parse
+    std::string item;                    // one buffer for every markup item of this parse
+    std::unique_ptr<CXmlElement> spare;  // the last end tag, reused for the next node
     std::uint32_t flags = 0;
     const Begun begun = BeginNode(*this, cursor, source, flags, item, base);
     if (begun != Begun::kOpen) return begun == Begun::kComplete;
@@ -208,7 +210,7 @@ bool CXmlElement::ParseContent(CXmlParseCursor& cursor, CXmlDataSource& source) 
 
         if (node.m_endPosition.m_nOffset < source.m_nLength) {
             const int kind = source.PeekChar(node.m_endPosition, 0) == '<' ? kindElement : kindText;
-            CXmlElement* child = CreateElement(&node, kind, node.m_pDocument);
+            CXmlElement* child = AppendChild(node, kind, spare);
             if (child == nullptr) {
                 node.ReportError("Internal error: Could not create new element.");
                 node.Clear();
@@ -226,7 +228,7 @@ bool CXmlElement::ParseContent(CXmlParseCursor& cursor, CXmlDataSource& source) 
                     next = Next::kFailed;
                     break;
                 case Begun::kComplete:
-                    next = AfterChild(node, open.back().nFlags, *child);
+                    next = AfterChild(node, open.back().nFlags, *child, spare);
                     break;
                 }
                 if (next != Next::kContinue) finished = &node;
@@ -242,7 +244,7 @@ bool CXmlElement::ParseContent(CXmlParseCursor& cursor, CXmlDataSource& source) 
             if (open.empty()) return next == Next::kSucceeded;
             CXmlElement& parent = *open.back().pNode;
             if (next == Next::kSucceeded) {
-                next = AfterChild(parent, open.back().nFlags, *finished);
+                next = AfterChild(parent, open.back().nFlags, *finished, spare);
             } else {
                 // The child's message stands; the parent reports nothing of its own.
                 RemoveAndDeleteChild(parent, finished);

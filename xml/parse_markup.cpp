@@ -11,6 +11,56 @@
 
 using namespace xml_parse;
 
+namespace xml_parse {
+
+bool AddAttributeFrom(CXmlElement& node, std::string_view name, std::string_view rawValue) {
+    // Line ends and tabs in a value become spaces; a CR LF pair becomes one space.
+    std::string value;
+    if (rawValue.find_first_of("\r\n\t") == std::string_view::npos) {
+        value.assign(rawValue);
+    } else {
+        value.reserve(rawValue.size());
+        for (std::size_t i = 0; i < rawValue.size(); ++i) {
+            const char ch = rawValue[i];
+            if (ch == '\r') {
+                if (i + 1 < rawValue.size() && rawValue[i + 1] == '\n') continue;
+                value.push_back(' ');
+            } else if (ch == '\n' || ch == '\t') {
+                value.push_back(' ');
+            } else {
+                value.push_back(ch);
+            }
+        }
+    }
+    if (node.FindAttribute(name) != nullptr) {
+        node.ReportError(Format("Attributes must be unique (Rule 40). An attribute named \"%.*s\" was repeated.",
+                                static_cast<int>(name.size()), name.data())
+                             .c_str());
+        return false;
+    }
+    if (value.find('<') != std::string::npos) {
+        node.ReportError(
+            Format("Attribute values cannot contain a '<' (Rule 41). Offending attribute is named named \"%.*s\"",
+                   static_cast<int>(name.size()), name.data())
+                .c_str());
+        return false;
+    }
+    const std::size_t amp = value.find('&');
+    if (amp != std::string::npos && value.find(';', amp + 1) == std::string::npos) {
+        node.ReportError(
+            Format("Attribute values cannot contain a '&' (Rule 41). Offending attribute is named named \"%.*s\"",
+                   static_cast<int>(name.size()), name.data())
+                .c_str());
+        return false;
+    }
+    // Room for three at the first: the smallest block the allocator hands out holds that many.
+    if (node.m_attributes.capacity() == 0) node.m_attributes.reserve(3);
+    node.m_attributes.push_back(std::make_unique<CXmlAttribute>(std::string(name), std::move(value)));
+    return true;
+}
+
+}  // namespace xml_parse
+
 namespace {
 
 constexpr std::string_view kCdataStart = "<![CDATA[";
@@ -64,7 +114,7 @@ bool ParseAttributeList(CXmlElement& node, std::string_view item, std::size_t nB
         if (close != std::string_view::npos) {
             const std::string_view value = Trim(rest.substr(0, close));
             rest = TrimLeft(rest.substr(close + 1));
-            if (!node.AddAttribute(std::string(name), std::string(value))) return false;
+            if (!AddAttributeFrom(node, name, value)) return false;
             added = true;
             continue;
         }
@@ -179,39 +229,5 @@ bool CXmlElement::ParseMarkup(const std::string& strItem, bool& bSelfContained, 
 }
 
 bool CXmlElement::AddAttribute(const std::string& strName, const std::string& strValue) {
-    // Line ends and tabs in a value become spaces; a CR LF pair becomes one space.
-    std::string value;
-    value.reserve(strValue.size());
-    for (std::size_t i = 0; i < strValue.size(); ++i) {
-        const char ch = strValue[i];
-        if (ch == '\r') {
-            if (i + 1 < strValue.size() && strValue[i + 1] == '\n') continue;
-            value.push_back(' ');
-        } else if (ch == '\n' || ch == '\t') {
-            value.push_back(' ');
-        } else {
-            value.push_back(ch);
-        }
-    }
-    if (FindAttribute(strName) != nullptr) {
-        ReportError(Format("Attributes must be unique (Rule 40). An attribute named \"%s\" was repeated.",
-                           strName.c_str())
-                        .c_str());
-        return false;
-    }
-    if (value.find('<') != std::string::npos) {
-        ReportError(Format("Attribute values cannot contain a '<' (Rule 41). Offending attribute is named named \"%s\"",
-                           strName.c_str())
-                        .c_str());
-        return false;
-    }
-    const std::size_t amp = value.find('&');
-    if (amp != std::string::npos && value.find(';', amp + 1) == std::string::npos) {
-        ReportError(Format("Attribute values cannot contain a '&' (Rule 41). Offending attribute is named named \"%s\"",
-                           strName.c_str())
-                        .c_str());
-        return false;
-    }
-    m_attributes.push_back(std::make_unique<CXmlAttribute>(strName, std::move(value)));
-    return true;
+    return AddAttributeFrom(*this, strName, strValue);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <new>
 
 #include "xml/document.h"
 
@@ -28,6 +29,56 @@ void RemoveAndDeleteChild(CXmlElement& parent, CXmlElement* pChild) {
     auto& children = parent.m_children;
     for (std::size_t i = children.size(); i-- > 0;) {
         if (children[i].get() == pChild) {
+            children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
+namespace {
+
+// Small arrays start with room for three: the allocator's smallest block holds three
+// pointers anyway, and most elements have up to three children (text, or blank text around
+// a child) and up to three attributes.
+template <typename Vector>
+void PushBack(Vector& vector, typename Vector::value_type value) {
+    if (vector.capacity() == 0) vector.reserve(3);
+    vector.push_back(std::move(value));
+}
+
+}  // namespace
+
+CXmlElement* AppendChild(CXmlElement& parent, int nKind, std::unique_ptr<CXmlElement>& spare) {
+    try {
+        std::unique_ptr<CXmlElement> node;
+        if (spare != nullptr) {
+            // Back to the state of a new node; the strings keep their buffers.
+            node = std::move(spare);
+            node->Clear();
+            node->m_startPosition.Reset();
+            node->m_endPosition.Reset();
+            node->m_bAborted = false;
+            node->m_bWhitespaceOnly = false;
+            node->m_bSelfContained = false;
+        } else {
+            node = std::make_unique<CXmlElement>();
+        }
+        node->SetKind(static_cast<std::uint32_t>(nKind));
+        node->m_pDocument = parent.m_pDocument;
+        node->m_pParent = &parent;
+        CXmlElement* raw = node.get();
+        PushBack(parent.m_children, std::move(node));
+        return raw;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void RemoveChildToSpare(CXmlElement& parent, CXmlElement* pChild, std::unique_ptr<CXmlElement>& spare) {
+    auto& children = parent.m_children;
+    for (std::size_t i = children.size(); i-- > 0;) {
+        if (children[i].get() == pChild) {
+            spare = std::move(children[i]);
             children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }

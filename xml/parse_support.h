@@ -58,6 +58,15 @@ inline std::uint32_t SignedCode(char ch) {
 // printf-style formatting into a string, for the messages that carry a name or a number.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Appends a new node of the kind as the parent's last child, linked to the parent and its
+// document: what CreateElement(parent, kind, document) gives. A node from spare (one the
+// parser has just taken out of the tree) is reused instead of allocating. Null when out of
+// memory.
+CXmlElement* AppendChild(CXmlElement& parent, int nKind, std::unique_ptr<CXmlElement>& spare);
+
+// Takes the child out of the parent's children and keeps it in spare for AppendChild.
+void RemoveChildToSpare(CXmlElement& parent, CXmlElement* pChild, std::unique_ptr<CXmlElement>& spare);
+
 // Takes the child out of the parent's children and deletes it. The parser only removes
 // the node it has just parsed, the last child, so the search runs from the end.
 void RemoveAndDeleteChild(CXmlElement& parent, CXmlElement* pChild);
@@ -73,6 +82,9 @@ struct Nesting {
     std::uint32_t nSubsets = 0;
 };
 Nesting NestingOf(const CXmlElement& node);
+
+// AddAttribute over views: normalises the value, checks the attribute, appends it.
+bool AddAttributeFrom(CXmlElement& node, std::string_view name, std::string_view rawValue);
 
 // The branches of ParseMarkup that live in their own files. item is the whole markup
 // item; firstWord (N) its first word without the "<", trimmed; nBreak the position of the
