@@ -49,6 +49,25 @@ std::string Trimmed(std::string text)
         text.pop_back();
     return text;
 }
+
+// A Content-Length value: digits only (blanks around them aside), at most 2^63 - 1.
+bool IsContentLength(const std::string& value)
+{
+    std::size_t begin = value.find_first_not_of(" \t");
+    std::size_t end = value.find_last_not_of(" \t");
+    if (begin == std::string::npos)
+        return false;
+    std::uint64_t length = 0;
+    for (std::size_t i = begin; i <= end; ++i)
+    {
+        if (value[i] < '0' || value[i] > '9')
+            return false;
+        length = length * 10 + static_cast<std::uint64_t>(value[i] - '0');
+        if (length > 0x7FFFFFFFFFFFFFFFull)
+            return false;
+    }
+    return true;
+}
 }  // namespace
 
 CCurlRequest::CCurlRequest(std::shared_ptr<CurlSessionState> session, std::string url, bool serviceOk,
@@ -125,7 +144,7 @@ bool CCurlRequest::Send()
     Detach();
     m_begin = m_end = 0;
     m_received = 0;
-    m_bOverCap = m_bPaused = m_bHeadersFinal = m_bDone = m_bCancelled = false;
+    m_bOverCap = m_bBadLength = m_bPaused = m_bHeadersFinal = m_bDone = m_bCancelled = false;
     m_result = CURLE_OK;
     m_nStatus = 0;
     m_strReason.clear();
@@ -277,7 +296,9 @@ void CCurlRequest::Finish(CURLcode result)
             m_bHeadersFinal = true;
         return;
     }
-    if (m_bOverCap || result == CURLE_FILESIZE_EXCEEDED)
+    if (m_bBadLength)
+        m_strFailure = "the server sent an invalid Content-Length";
+    else if (m_bOverCap || result == CURLE_FILESIZE_EXCEEDED)
         m_strFailure = "the body is larger than " + std::to_string(m_session->m_options.maxBodyBytes) + " bytes";
     else if (m_errorText[0])
         m_strFailure = Trimmed(m_errorText);
@@ -328,8 +349,10 @@ std::size_t CCurlRequest::TakeBody(const char* data, std::size_t size)
 
 std::size_t CCurlRequest::OnHeader(char* data, std::size_t size, std::size_t count, void* self)
 {
-    static_cast<CCurlRequest*>(self)->TakeHeaderLine(std::string(data, size * count));
-    return size * count;
+    CCurlRequest* request = static_cast<CCurlRequest*>(self);
+    request->TakeHeaderLine(std::string(data, size * count));
+    // Anything short of the size ends the transfer with a write error.
+    return request->m_bBadLength ? 0 : size * count;
 }
 
 void CCurlRequest::TakeHeaderLine(std::string line)
@@ -367,6 +390,10 @@ void CCurlRequest::TakeHeaderLine(std::string line)
     }
     if (strncasecmp(line.c_str(), "location:", 9) == 0)
         m_bLocation = true;
+    // libcurl reads the leading digits of "12abc" as 12 and ignores a value too large
+    // for 63 bits; such a length frames nothing, and the response is refused instead.
+    if (strncasecmp(line.c_str(), "content-length:", 15) == 0 && !IsContentLength(line.substr(15)))
+        m_bBadLength = true;
 }
 
 bool CCurlRequest::Drive(const std::function<bool()>& done)

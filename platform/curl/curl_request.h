@@ -64,6 +64,8 @@ private:
     std::size_t m_end = 0;
     std::uint64_t m_received = 0;
     bool m_bOverCap = false;
+    // A response announced a Content-Length that is not a plain 63-bit number.
+    bool m_bBadLength = false;
 
     bool m_bAttached = false;
     bool m_bPaused = false;
