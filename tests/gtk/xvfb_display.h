@@ -34,6 +34,10 @@ private:
     std::string m_strFailure;
 };
 
+// Starts a program with DISPLAY set to display and returns at once: its process
+// id, or -1. The caller stops and reaps it.
+pid_t StartOnDisplay(const std::string& display, const std::vector<std::string>& argv);
+
 // Runs a program with DISPLAY set to display; its standard output in output when
 // given. The exit status, or -1 when it could not run or died.
 int RunOnDisplay(const std::string& display, const std::vector<std::string>& argv, std::string* pOutput = nullptr);
