@@ -1,6 +1,7 @@
 #include "platform/posix/posix_target_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -14,6 +15,9 @@ namespace
 // Large enough that a download costs few system calls, small enough to stay cheap.
 constexpr std::size_t kBufferSize = 256 * 1024;
 constexpr int kNameAttempts = 100;
+// Written data is handed to the disk in steps of this size while the download runs, so
+// that the flush before the rename finds little left to do.
+constexpr std::uint64_t kWritebackStep = 8 * 1024 * 1024;
 
 std::string ErrorText(const char* pszWhat, int nError)
 {
@@ -82,6 +86,8 @@ public:
             int nError = 0;
             if (!WriteAll(m_fd, pBytes, nSize, nError))
                 return Fail(ErrorText("Writing failed", nError));
+            m_nWritten += nSize;
+            StartWriteback();
             return true;
         }
         m_buffer.insert(m_buffer.end(), pBytes, pBytes + nSize);
@@ -155,10 +161,23 @@ private:
     {
         int nError = 0;
         bool bWritten = WriteAll(m_fd, m_buffer.data(), m_buffer.size(), nError);
+        m_nWritten += m_buffer.size();
         m_buffer.clear();
         if (!bWritten)
             return Fail(ErrorText("Writing failed", nError));
+        StartWriteback();
         return true;
+    }
+
+    // Starts (does not wait for) the disk writes of what was written since the last
+    // step; a file system without the call loses nothing but the head start.
+    void StartWriteback()
+    {
+        if (m_nWritten - m_nWritebackFrom < kWritebackStep)
+            return;
+        ::sync_file_range(m_fd, static_cast<off_t>(m_nWritebackFrom), static_cast<off_t>(m_nWritten - m_nWritebackFrom),
+                          SYNC_FILE_RANGE_WRITE);
+        m_nWritebackFrom = m_nWritten;
     }
 
     int m_fd = -1;
@@ -167,6 +186,8 @@ private:
     std::string m_strFolder;
     std::string m_strFailure;
     std::vector<char> m_buffer;
+    std::uint64_t m_nWritten = 0;
+    std::uint64_t m_nWritebackFrom = 0;
     bool m_bDone = false;
 };
 }  // namespace
