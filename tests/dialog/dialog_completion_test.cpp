@@ -161,14 +161,24 @@ TEST_F(DialogAnswerTest, NoExecutableNamesTheFolderAndStillEndsWithOk)
     EXPECT_EQ(m_shell.Calls(), std::vector<std::string>{"launch:" + m_programFiles + "/|" + m_programFiles});
 }
 
-// The pause runs before the completion view, inside the blocking wait.
-TEST_F(DialogTest, PauseComesBeforeTheCompletionView)
+// The pause runs before the completion view, inside the blocking wait, which takes
+// no input: the close box and Cancel pressed meanwhile reach nothing.
+TEST_F(DialogTest, PauseComesBeforeTheCompletionViewAndTakesNoInput)
 {
     ASSERT_TRUE(m_pServer->AddFile("setup.bin", "payload"));
-    AnswerWhenComplete(m_ui, IDC_ANSWER_NO);
+    m_ui.onRecord = [](CHeadlessUi& ui, const std::string& entry) {
+        if (entry == "block")
+        {
+            ui.Close();
+            ui.Click(IDC_CANCEL);
+        }
+        else if (entry == "timer:1:2000")
+            ui.Click(IDC_ANSWER_NO);
+    };
     EXPECT_EQ(Run(m_pServer->Url("/setup.bin"), StandardConfig(), 1), kResultZero);
     std::vector<std::string> after = LogAfter("block");
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(after.front(), "unblock");
+    EXPECT_TRUE(m_ui.LogWith("disable:").empty());
 }
 }  // namespace
