@@ -31,6 +31,16 @@ enum class Begun { kFailed, kComplete, kOpen };
 // What a node does after one of its children completed.
 enum class Next { kContinue, kSucceeded, kFailed };
 
+// Clear() of the node, without the calls when there is nothing to delete: most nodes
+// cleared here have just been made.
+void ClearNode(CXmlElement& node) {
+    node.m_bClosed = false;
+    if (!node.m_children.empty()) node.DeleteChildren();
+    if (!node.m_attributes.empty()) node.DeleteAttributes();
+    node.m_strName.clear();
+    node.m_strText.clear();
+}
+
 // A kindText node: the characters up to the next "<" or the end of the input.
 bool ParseTextRun(CXmlElement& node, const CXmlDataSource& source) {
     node.m_bWhitespaceOnly = true;
@@ -48,7 +58,7 @@ bool ParseTextRun(CXmlElement& node, const CXmlDataSource& source) {
 Begun BeginNode(CXmlElement& node, const CXmlParseCursor& cursor, CXmlDataSource& source, std::uint32_t& nFlags,
                 std::string& item, const Nesting& nesting) {
     node.m_bAborted = false;
-    node.Clear();
+    ClearNode(node);
     nFlags = node.m_pDocument != nullptr ? node.m_pDocument->GetParseFlags() : 0;
     if (cursor.m_nOffset >= source.m_nLength) {
         node.ReportError(kNoMoreBytes);
@@ -202,6 +212,7 @@ bool CXmlElement::ParseContent(CXmlParseCursor& cursor, CXmlDataSource& source) 
     if (begun != Begun::kOpen) return begun == Begun::kComplete;
 
     std::vector<OpenNode> open;
+    open.reserve(16);
     open.push_back({this, flags});
     for (;;) {
         CXmlElement& node = *open.back().pNode;

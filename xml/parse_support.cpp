@@ -54,14 +54,21 @@ CXmlElement* AppendChild(CXmlElement& parent, int nKind, std::unique_ptr<CXmlEle
         if (spare != nullptr) {
             // Back to the state of a new node; the strings keep their buffers.
             node = std::move(spare);
-            node->Clear();
+            node->m_bClosed = false;
+            if (!node->m_attributes.empty()) node->DeleteAttributes();
+            if (!node->m_children.empty()) node->DeleteChildren();
+            node->m_strName.clear();
+            node->m_strText.clear();
             node->m_startPosition.Reset();
             node->m_endPosition.Reset();
             node->m_bAborted = false;
             node->m_bWhitespaceOnly = false;
             node->m_bSelfContained = false;
         } else {
-            node = std::make_unique<CXmlElement>();
+            // Default-initialised: the member initialisers set every field, and the
+            // zero-filling that value-initialisation would add first is a measurable part
+            // of making a node.
+            node = std::make_unique_for_overwrite<CXmlElement>();
         }
         node->SetKind(static_cast<std::uint32_t>(nKind));
         node->m_pDocument = parent.m_pDocument;
