@@ -64,7 +64,12 @@ public:
         result.service = ServiceOf(scheme);
         GetPart(pUrl.get(), CURLUPART_HOST, 0, result.host);
         if (!GetPart(pUrl.get(), CURLUPART_PATH, 0, result.object) || result.object.empty())
-            result.object = "/";
+        {
+            // push_back, not assignment of "/": GCC 12 at -O3 warns falsely (-Wrestrict)
+            // about assigning a short literal to a string.
+            result.object.clear();
+            result.object.push_back('/');
+        }
         std::string query;
         if (GetPart(pUrl.get(), CURLUPART_QUERY, 0, query))
             result.object += "?" + query;
