@@ -220,6 +220,33 @@ TEST_F(E2eTest, NotFoundShowsOneWarningTitledWithTheAppNameThenEnds)
     EXPECT_FALSE(Exists(Notes() + "/program-ran"));
 }
 
+TEST_F(E2eTest, CredentialsTypedIntoThePromptFetchTheProtectedFile)
+{
+    const std::string payload = PayloadScript();
+    PublishSigned("setup.run", payload);
+    // The file and its signature both sit behind the same credentials.
+    ASSERT_TRUE(m_server.SetRoutes(R"({
+        "/setup.run": {"body_file": "setup.run", "auth": {"user": "alice", "password": "open sesame"}},
+        "/setup.run.sig": {"body_file": "setup.run.sig", "auth": {"user": "alice", "password": "open sesame"}}})"));
+    StartRizuda(m_server.Url("/setup.run"), "NO");
+
+    // The prompt is the program's second window, titled with its name.
+    std::vector<std::string> prompts;
+    ASSERT_TRUE(WaitUntil([&] { return !(prompts = m_rizuda.Windows("^rizuda$")).empty(); }))
+        << "no credentials prompt appeared";
+    ASSERT_EQ(prompts.size(), 1u);
+    ASSERT_TRUE(m_rizuda.Type(prompts.front(), "alice"));
+    ASSERT_TRUE(m_rizuda.PressKey(prompts.front(), "Tab"));
+    ASSERT_TRUE(m_rizuda.Type(prompts.front(), "open sesame"));
+    ASSERT_TRUE(m_rizuda.PressKey(prompts.front(), "Return"));
+
+    ASSERT_TRUE(WaitUntil([&] { return CaptionIs("All done"); }));
+    EXPECT_EQ(ReadFile(Target()), payload);
+    EXPECT_TRUE(Exists(Notes() + "/payload-ran")) << "the signature fetched with the credentials did not pass";
+    ASSERT_TRUE(m_rizuda.PressKey(m_window, "Return"));
+    EXPECT_EQ(m_rizuda.Wait(), 0);
+}
+
 struct DefaultAnswerCase
 {
     const char* name;

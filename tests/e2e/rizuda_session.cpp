@@ -184,6 +184,13 @@ bool CRizudaSession::PressKey(const std::string& window, const std::string& key)
     return nStatus == 0;
 }
 
+bool CRizudaSession::Type(const std::string& window, const std::string& text) const
+{
+    int nStatus = -1;
+    Xdotool({"windowfocus", "--sync", window, "type", "--delay", "20", text}, &nStatus);
+    return nStatus == 0;
+}
+
 bool CRizudaSession::ClickDialogUnits(const std::string& window, int x, int y, int cx, int cy) const
 {
     std::istringstream lines(Xdotool({"getwindowgeometry", "--shell", window}));

@@ -43,6 +43,8 @@ public:
     std::string Caption(const std::string& window) const;
     // Gives the window the keyboard focus and presses a key there.
     bool PressKey(const std::string& window, const std::string& key) const;
+    // Gives the window the keyboard focus and types text there.
+    bool Type(const std::string& window, const std::string& text) const;
     // Clicks the middle of a box given in the dialog template's units, converted
     // with the base units that the window's own size implies.
     bool ClickDialogUnits(const std::string& window, int x, int y, int cx, int cy) const;
