@@ -5,6 +5,13 @@ GtkWidget* CreateWarningBox(GtkWindow* pParent, const std::string& strTitle, con
     GtkWidget* pBox = gtk_message_dialog_new(pParent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                              GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "%s", strText.c_str());
     gtk_window_set_title(GTK_WINDOW(pBox), strTitle.c_str());
+    // GTK 3 message boxes show no icon of their own any more; a warning box without
+    // its warning sign reads like any other question.
+    GtkWidget* pIcon = gtk_image_new_from_icon_name("dialog-warning", GTK_ICON_SIZE_DIALOG);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(pBox), pIcon);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gtk_widget_show(pIcon);
     return pBox;
 }
 

@@ -436,6 +436,14 @@ TEST_F(GtkDialogUiTest, WarningBoxCarriesTheAppNameAndHoldsInputUntilDismissed)
               EXPECT_EQ(type, GTK_MESSAGE_WARNING);
               EXPECT_STREQ(pText, "The download failed: 404 Not Found");
               g_free(pText);
+              G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+              GtkWidget* pIcon = gtk_message_dialog_get_image(GTK_MESSAGE_DIALOG(pBox));
+              G_GNUC_END_IGNORE_DEPRECATIONS
+              ASSERT_TRUE(GTK_IS_IMAGE(pIcon));
+              const gchar* pszIcon = nullptr;
+              gtk_image_get_icon_name(GTK_IMAGE(pIcon), &pszIcon, nullptr);
+              EXPECT_STREQ(pszIcon, "dialog-warning");
+              EXPECT_TRUE(gtk_widget_get_visible(pIcon));
               // The dialog behind takes no input while the box is up.
               gtk_button_clicked(GTK_BUTTON(Widget(m_ui, IDC_CANCEL)));
               gtk_window_close(MainWindow(m_ui));
