@@ -12,6 +12,9 @@ GtkWidget* CreateWarningBox(GtkWindow* pParent, const std::string& strTitle, con
     gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(pBox), pIcon);
     G_GNUC_END_IGNORE_DEPRECATIONS
     gtk_widget_show(pIcon);
+    // Setting an image makes the box an "other" one; it stays a warning (what
+    // assistive technology announces).
+    g_object_set(pBox, "message-type", GTK_MESSAGE_WARNING, nullptr);
     return pBox;
 }
 
