@@ -4,6 +4,7 @@
 # Usage: bench/run-parse.sh BUILD_DIR
 set -euo pipefail
 build_dir=${1:?usage: bench/run-parse.sh BUILD_DIR}
+cmake --build "$build_dir" --target parse_bench -j "$(nproc)" >/dev/null
 bench=$build_dir/bench/parse_bench
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
