@@ -137,7 +137,7 @@ protected:
     CTempFolder m_folder;
     CXvfbDisplay m_display;
     CTestHttpServer m_server;
-    CRizudaSession m_rizuda{m_display};
+    CRizudaSession m_rizuda{m_display.Name()};
     std::string m_window;
 };
 
@@ -245,6 +245,18 @@ TEST_F(E2eTest, CredentialsTypedIntoThePromptFetchTheProtectedFile)
     EXPECT_TRUE(Exists(Notes() + "/payload-ran")) << "the signature fetched with the credentials did not pass";
     ASSERT_TRUE(m_rizuda.PressKey(m_window, "Return"));
     EXPECT_EQ(m_rizuda.Wait(), 0);
+}
+
+TEST(E2eNoDisplay, EndsWithOneLineAndStatusTwo)
+{
+    CTempFolder folder;
+    CRizudaSession rizuda("");
+    ASSERT_TRUE(rizuda.Start({"-u", "http://127.0.0.1:1/config.xml", "-t", folder.File("setup.run")},
+                             {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, folder.File("rizuda.log")));
+    EXPECT_EQ(rizuda.Wait(), 2);
+    EXPECT_EQ(ReadFile(folder.File("rizuda.log")),
+              "rizuda needs a graphical session: no display could be opened\n");
+    EXPECT_FALSE(Exists(folder.File("setup.run")));
 }
 
 struct DefaultAnswerCase

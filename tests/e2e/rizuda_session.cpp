@@ -53,7 +53,7 @@ bool CRizudaSession::Start(const std::vector<std::string>& args, const std::map<
         if (nEq != std::string::npos)
             merged[entry.substr(0, nEq)] = entry.substr(nEq + 1);
     }
-    merged["DISPLAY"] = m_display.Name();
+    merged["DISPLAY"] = m_strDisplay;
     merged["GDK_BACKEND"] = "x11";
     merged["NO_AT_BRIDGE"] = "1";
     merged["GSETTINGS_BACKEND"] = "memory";
@@ -126,7 +126,7 @@ std::string CRizudaSession::Xdotool(const std::vector<std::string>& args, int* p
     std::vector<std::string> argv = {"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
     std::string output;
-    const int nStatus = RunOnDisplay(m_display.Name(), argv, &output);
+    const int nStatus = RunOnDisplay(m_strDisplay, argv, &output);
     if (pStatus)
         *pStatus = nStatus;
     return output;
@@ -214,5 +214,5 @@ bool CRizudaSession::ClickDialogUnits(const std::string& window, int x, int y, i
 
 bool CRizudaSession::Capture(const std::string& window, const std::string& path) const
 {
-    return RunOnDisplay(m_display.Name(), {"import", "-window", window, path}) == 0;
+    return RunOnDisplay(m_strDisplay, {"import", "-window", window, path}) == 0;
 }

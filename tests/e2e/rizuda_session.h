@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <utility>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -20,7 +21,8 @@ bool WaitUntil(const std::function<bool()>& cond, int nLimitMs = kStepLimitMs);
 class CRizudaSession
 {
 public:
-    explicit CRizudaSession(const CXvfbDisplay& display) : m_display(display) {}
+    // display: the X display name (":N") the program runs on; empty for none.
+    explicit CRizudaSession(std::string display) : m_strDisplay(std::move(display)) {}
     ~CRizudaSession();
     CRizudaSession(const CRizudaSession&) = delete;
     CRizudaSession& operator=(const CRizudaSession&) = delete;
@@ -54,6 +56,6 @@ public:
 private:
     std::string Xdotool(const std::vector<std::string>& args, int* pStatus = nullptr) const;
 
-    const CXvfbDisplay& m_display;
+    std::string m_strDisplay;
     pid_t m_pid = -1;
 };
