@@ -38,7 +38,6 @@ namespace
 
 struct TimerData
 {
-    CGtkDialogUi* pUi;
     unsigned nTimerId;
     std::function<void(unsigned)> onTimer;
 };
@@ -293,7 +292,7 @@ unsigned CGtkDialogUi::SetTimer(unsigned nTimerId, unsigned nIntervalMs)
     if (!m_pRun || nTimerId == 0)
         return 0;
     KillTimer(nTimerId);  // setting a timer again restarts it
-    auto* pData = new TimerData{this, nTimerId, [this](unsigned nId) {
+    auto* pData = new TimerData{nTimerId, [this](unsigned nId) {
                                     Deliver([this, nId] { m_pRun->pHandler->OnTimer(nId); });
                                 }};
     const guint nSource = g_timeout_add_full(G_PRIORITY_DEFAULT, nIntervalMs, OnTimerElapsed, pData, FreeTimerData);
