@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "xml/document.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -70,11 +72,24 @@ TEST_F(XmlTool, ReadsTheExampleConfiguration) {
     const std::string config = std::string(RIZUDA_SOURCE_DIR) + "/examples/config.xml";
     if (!fs::exists(config)) GTEST_SKIP() << "no example configuration";
     const ToolRun run = RunTool({"--strict", "--path", "DOWNLOAD_OPTIONS.DOWNLOADURL", "--path",
-                             "DOWNLOAD_OPTIONS.ANSWERS.NO", "--path", "DOWNLOAD_OPTIONS.NOSUCH", config});
+                                 "DOWNLOAD_OPTIONS.ANSWERS.NO", "--path", "DOWNLOAD_OPTIONS.NOSUCH", config});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(run.out.starts_with("ok ")) << run.out;
-    EXPECT_NE(run.out.find("\nhttp://127.0.0.1:8080/payload.sh\nClose\n(none)\n"), std::string::npos) << run.out;
     EXPECT_EQ(run.err, "");
+
+    // The same file read through the library directly gives what the tool printed.
+    const std::string text = Slurp(config);
+    CByteArray bytes(text.begin(), text.end());
+    CXmlDataSource source;
+    source.Attach(&bytes);
+    CXmlDocument document;
+    document.SetStrictParseFlags();
+    ASSERT_TRUE(document.Parse(&source));
+    std::string url, no;
+    document.FindByPath("DOWNLOAD_OPTIONS.DOWNLOADURL")->GetText(url);
+    document.FindByPath("DOWNLOAD_OPTIONS.ANSWERS.NO")->GetText(no);
+    EXPECT_FALSE(url.empty());
+    EXPECT_EQ(run.out,
+              "ok " + std::to_string(document.CountDescendants()) + "\n" + url + "\n" + no + "\n(none)\n");
 }
 
 TEST_F(XmlTool, PrintsOkWithTheNodeCountAndPaths) {
