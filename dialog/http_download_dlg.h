@@ -128,6 +128,6 @@ private:
     DownloadDialogPlatform m_platform;
 };
 
-// The dialog's timer and message.
+// The completion view's flashing timer.
 constexpr unsigned kFlashTimerId = 1;
 constexpr unsigned kFlashIntervalMs = 2000;
