@@ -3,7 +3,6 @@
 
 #include "tests/dialog/dialog_fixture.h"
 
-#include <regex>
 
 #include "dialog/control_ids.h"
 
@@ -25,20 +24,6 @@ void AnswerWhenComplete(CHeadlessUi& ui, int nAnswer)
     };
 }
 
-// Whole percentages after the "N of setup.bin" captions, in order.
-std::vector<int> PercentCaptions(const std::vector<std::string>& captions)
-{
-    static const std::regex pattern("caption:([0-9]+) of setup\\.bin");
-    std::vector<int> percents;
-    for (const std::string& caption : captions)
-    {
-        std::smatch match;
-        if (std::regex_match(caption, match, pattern))
-            percents.push_back(std::stoi(match[1]));
-    }
-    return percents;
-}
-
 TEST_F(DialogTest, CompleteDownloadFollowsTheTransferAndEndsInTheCompletionView)
 {
     std::string body = PatternBytes(10240);
@@ -58,26 +43,26 @@ TEST_F(DialogTest, CompleteDownloadFollowsTheTransferAndEndsInTheCompletionView)
                                               "text:1006:Fetching the installer", "text:1010:All there.",
                                               "text:1011:Start", "text:1012:Close"}));
 
-    // The bar counts kilobytes; the caption shows each new whole percentage.
+    // Reads fill the 1 KiB block, so every block is a new tenth: the caption shows each
+    // new whole percentage and the bar counts kilobytes.
     EXPECT_EQ(m_ui.LogWith("range:"), std::vector<std::string>{"range:10"});
-    std::vector<std::string> positions = m_ui.LogWith("pos:");
-    ASSERT_FALSE(positions.empty());
-    EXPECT_EQ(positions.back(), "pos:10");
-    std::vector<int> percents = PercentCaptions(m_ui.LogWith("caption:"));
-    ASSERT_FALSE(percents.empty());
-    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
-    EXPECT_EQ(std::adjacent_find(percents.begin(), percents.end()), percents.end());
-    EXPECT_EQ(percents.back(), 100);
-    EXPECT_EQ(positions.size(), percents.size());
-
-    // The clock moves 2 s per reading, so every block updates rate and amount.
-    std::vector<std::string> rates = m_ui.LogWith("text:1005:");
-    ASSERT_FALSE(rates.empty());
-    for (const std::string& rate : rates)
-        EXPECT_TRUE(std::regex_match(rate, std::regex("text:1005:[0-9]+ B/s"))) << rate;
-    std::vector<std::string> amounts = m_ui.LogWith("text:1004:");
-    ASSERT_EQ(amounts.size(), rates.size());
-    EXPECT_EQ(amounts.back(), "text:1004:10.0 KB of 10.0 KB");
+    std::vector<std::string> captions;
+    std::vector<std::string> positions;
+    std::vector<std::string> rates;
+    std::vector<std::string> amounts;
+    for (int nBlock = 1; nBlock <= 10; ++nBlock)
+    {
+        captions.push_back("caption:" + std::to_string(nBlock * 10) + " of setup.bin");
+        positions.push_back("pos:" + std::to_string(nBlock));
+        // The clock moves 2 s per reading: 1024 bytes per 2000 ms at every block.
+        rates.push_back("text:1005:524 B/s");
+        amounts.push_back("text:1004:" + std::to_string(nBlock) + ".0 KB of 10.0 KB");
+    }
+    captions.push_back("caption:Done");
+    EXPECT_EQ(m_ui.LogWith("caption:"), captions);
+    EXPECT_EQ(m_ui.LogWith("pos:"), positions);
+    EXPECT_EQ(m_ui.LogWith("text:1005:"), rates);
+    EXPECT_EQ(m_ui.LogWith("text:1004:"), amounts);
 
     // The completion view, in its order; the flashing stops at the first activation.
     EXPECT_EQ(LogAfter("unblock"),
