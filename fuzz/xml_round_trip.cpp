@@ -43,7 +43,9 @@ bool HasDeclaration(const CByteArray& input)
 // - a stray end tag at the top level of a document without declaration stays in the
 //   tree as an element named "/name", which writes as "</name/>";
 // - an attribute without a name (the parser takes any text before '=' as the name)
-//   writes as '="value"' straight after the element name, without a blank.
+//   writes as '="value"' straight after the element name, without a blank;
+// - a declaration's name may end in a vertical tab or form feed when its item has no
+//   blank; written with the blank the writer puts after a name, that end is trimmed.
 bool WritesOtherThanRead(const CXmlElement& node)
 {
     if (node.m_nKind == kindDeclaration && node.m_strName.rfind("ENTITY", 0) == 0)
@@ -54,6 +56,8 @@ bool WritesOtherThanRead(const CXmlElement& node)
             return true;
     }
     if (node.m_nKind == kindElement && !node.m_strName.empty() && node.m_strName[0] == '/')
+        return true;
+    if (node.m_strName.find_first_of("\v\f") != std::string::npos)
         return true;
     for (const auto& attribute : node.m_attributes)
     {
