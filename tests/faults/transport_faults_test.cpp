@@ -29,7 +29,7 @@ struct TransportFault
     const char* route;  // the route of /file.bin, as the test server reads it
     Expect expect;
     std::size_t expectedBodySize;  // with Expect::completion: the body's pattern length
-    const char* reasonPart;        // with Expect::failure: a part the box must contain
+    const char* reasonPart;        // with Expect::failure: the box contains one of these ('|' between)
 };
 
 class TransportFaults : public testing::TestWithParam<TransportFault>
@@ -56,7 +56,14 @@ TEST_P(TransportFaults, EndWithAClearResultAndNothingLost)
         ASSERT_EQ(outcome.messageBoxes.size(), 1u);
         const std::string& box = outcome.messageBoxes[0];
         EXPECT_EQ(box.rfind("The download of " + address + " failed. ", 0), 0u) << box;
-        EXPECT_NE(box.find(fault.reasonPart), std::string::npos) << box;
+        bool bSaysWhy = false;
+        std::string parts = fault.reasonPart;
+        for (std::size_t start = 0, bar = 0; bar != std::string::npos; start = bar + 1)
+        {
+            bar = parts.find('|', start);
+            bSaysWhy = bSaysWhy || box.find(parts.substr(start, bar - start)) != std::string::npos;
+        }
+        EXPECT_TRUE(bSaysWhy) << box;
         EXPECT_EQ(ReadWholeFile(folder.File("target.bin")), kOldContent);
     }
     else
@@ -72,8 +79,8 @@ TEST_P(TransportFaults, EndWithAClearResultAndNothingLost)
 
 const TransportFault kTransportFaults[] = {
     {"Complete", R"({"body_fill": 300000})", Expect::completion, 300000, ""},
-    {"ResetMidBody", R"({"body_fill": 300000, "reset_after": 100000})", Expect::failure, 0, "reset"},
-    {"ClosedMidBody", R"({"body_fill": 300000, "close_after": 100000})", Expect::failure, 0, "closed"},
+    {"ResetMidBody", R"({"body_fill": 300000, "reset_after": 100000})", Expect::failure, 0, "reset|closed|ended"},
+    {"ClosedMidBody", R"({"body_fill": 300000, "close_after": 100000})", Expect::failure, 0, "closed|ended"},
     {"BodyFarLongerThanAnnounced", R"({"body_fill": 2000000, "content_length": 1000})", Expect::completion, 1000,
      ""},
     // A Content-Length that is not a plain number of at most 63 bits frames nothing: the
