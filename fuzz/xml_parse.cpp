@@ -22,6 +22,8 @@ namespace {
 
 using rizuda_fuzz::InputShape;
 
+constexpr std::size_t kParserNestingLimit = 10000;
+
 // The configuration's paths, as the program looks them up.
 const char* const kConfigPaths[] = {
     "DOWNLOAD_OPTIONS.DOWNLOADURL",         "DOWNLOAD_OPTIONS.STATUSTEXT",
@@ -185,6 +187,9 @@ int rizuda_fuzz_xml_parse(const std::uint8_t* data, std::size_t size)
     std::size_t maxDepth = 0;
     const int nodes = Walk(document, maxDepth);
     FUZZ_CHECK(nodes == document.CountDescendants());
+    // Whatever the input, the tree stays within the parser's nesting limit of 10,000
+    // (plus a leaf), so the recursive walks over it cannot exhaust the stack.
+    FUZZ_CHECK(maxDepth <= kParserNestingLimit + 1);
     for (const char* path : kConfigPaths)
     {
         if (CXmlElement* found = document.FindByPath(path))

@@ -98,6 +98,35 @@ INSTANTIATE_TEST_SUITE_P(
                         "Internal error adding ENTITY"}),
     [](const testing::TestParamInfo<HostileDocument>& info) { return info.param.name; });
 
+// The deepest documents the parser accepts must be as harmless as refused ones: the
+// operations that walk a whole tree (texts, copies, the writer, destruction) run over
+// them without exhausting the stack, here and in the sanitizer build. Deeper ones are
+// refused with the nesting message.
+TEST(HostileConfigurations, DeepestAcceptedTreesAreWalkedCopiedWrittenAndFreed)
+{
+    for (const std::size_t depth : {1000u, 9999u, 10000u, 10001u, 100000u})
+    {
+        SCOPED_TRACE(depth);
+        CXmlDocument document;
+        const ParseResult result = ParseAsConfiguration(
+            document, Repeat("<DOWNLOAD_OPTIONS>", depth) + "x" + Repeat("</DOWNLOAD_OPTIONS>", depth));
+        if (!result.bParsed)
+        {
+            EXPECT_EQ(result.message, "Elements are nested too deeply.");
+            continue;
+        }
+        std::string text;
+        document.GetDocumentNode()->GetText(text);
+        EXPECT_EQ(text.back(), 'x');
+        CXmlDocument copy;
+        copy.CopyFrom(document);
+        EXPECT_EQ(copy.CountDescendants(), document.CountDescendants());
+        CByteArray output;
+        document.Write(output);
+        EXPECT_GT(output.size(), depth * 2 * std::string("<DOWNLOAD_OPTIONS>").size());
+    }
+}
+
 // References in the configuration's texts are expanded when the program reads them,
 // one level deep: a document that nests references ten times ten times cannot make the
 // program build a text of billions of bytes.
