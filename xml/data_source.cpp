@@ -77,7 +77,6 @@ void CXmlDataSource::Reset() {
     m_bFourByte = 0;
     m_nByteOrder = 4321;
     m_chSubstitute = 0x71;
-    m_nNestingDepth = 0;
 }
 
 bool CXmlDataSource::Combine32(const unsigned char* p, std::uint32_t& code) const {

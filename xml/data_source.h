@@ -135,11 +135,6 @@ public:
     std::uint32_t m_nByteOrder = 4321;
     unsigned char m_chSubstitute = 0x71;  // 'q'
 
-    // Parse state the element parser keeps on the source it reads, one parse per source:
-    // how deep the nodes being parsed are nested, so that hostile nesting is refused
-    // before it overflows the stack. Reset by Reset and Attach; only the parser uses it.
-    std::uint32_t m_nNestingDepth = 0;
-
 private:
     // PeekChar for 16- and 32-bit input.
     bool PeekWide(const CXmlParseCursor& cursor, std::uint32_t& code, std::uint32_t n) const;
@@ -148,6 +143,3 @@ private:
 
     std::unique_ptr<CByteArray> m_pOwnedArray;  // set when m_bOwnsArray
 };
-
-// The deepest nesting of nodes the parser accepts.
-inline constexpr std::uint32_t XML_MAX_NESTING_DEPTH = 1000;
