@@ -124,6 +124,8 @@ public:
     bool m_bNamePrefix = false;
     char m_chPathSeparator = '.';
     std::uint32_t m_nCodePage = XML_CODEPAGE_UTF8;
+    // Storage of the document's nodes and attributes (see node_pool.h).
+    CXmlNodePool m_nodePool;
 
     // Clears the error record: no error, positions (0, 1, 1), name and message empty.
     void ClearErrorRecord();

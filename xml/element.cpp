@@ -7,6 +7,22 @@
 
 CXmlElement::~CXmlElement() = default;
 
+// The two places where a node or an attribute is made with new: the placement form picks
+// the pool's storage, and the result is owned by a unique_ptr at once.
+std::unique_ptr<CXmlElement> CXmlElement::MakeNode(CXmlNodePool* pPool) {
+    if (pPool == nullptr) return std::make_unique_for_overwrite<CXmlElement>();
+    return std::unique_ptr<CXmlElement>(new (*pPool) CXmlElement);
+}
+
+std::unique_ptr<CXmlAttribute> CXmlAttribute::Make(CXmlNodePool* pPool, std::string strName, std::string strValue) {
+    if (pPool == nullptr) return std::make_unique<CXmlAttribute>(std::move(strName), std::move(strValue));
+    return std::unique_ptr<CXmlAttribute>(new (*pPool) CXmlAttribute(std::move(strName), std::move(strValue)));
+}
+
+CXmlNodePool* CXmlElement::GetNodePool() const {
+    return m_pDocument != nullptr ? &m_pDocument->m_nodePool : nullptr;
+}
+
 namespace {
 
 // True when node lies in the subtree below root (following parent links upwards).
@@ -21,7 +37,7 @@ bool IsBelow(const CXmlElement* node, const CXmlElement* root) {
 CXmlElement* CXmlElement::CreateElement(CXmlElement* pParent, int nKind, CXmlDocument* pDocument) {
     if (pParent == nullptr) return nullptr;
     try {
-        auto node = std::make_unique<CXmlElement>();
+        auto node = MakeNode(pParent->GetNodePool());
         node->SetKind(static_cast<std::uint32_t>(nKind));
         // Linking into the parent gives the node the parent's document whatever document
         // was asked for, so the argument only matters for a root. A new node cannot be among
@@ -39,7 +55,7 @@ CXmlElement* CXmlElement::CreateElement(CXmlElement* pParent, int nKind, CXmlDoc
 
 std::unique_ptr<CXmlElement> CXmlElement::CreateElement(std::nullptr_t, int nKind, CXmlDocument* pDocument) {
     try {
-        auto node = std::make_unique<CXmlElement>();
+        auto node = MakeNode(pDocument != nullptr ? &pDocument->m_nodePool : nullptr);
         node->SetKind(static_cast<std::uint32_t>(nKind));
         node->m_pDocument = pDocument;
         return node;
@@ -176,7 +192,7 @@ void CXmlElement::CopyFrom(const CXmlElement& source) {
         m_nKind = source.m_nKind;
         m_attributes.reserve(source.m_attributes.size());
         for (const auto& attribute : source.m_attributes)
-            m_attributes.push_back(std::make_unique<CXmlAttribute>(*attribute));
+            m_attributes.push_back(CXmlAttribute::Make(GetNodePool(), attribute->m_strName, attribute->m_strValue));
         m_children.reserve(source.m_children.size());
         for (const auto& child : source.m_children) {
             CXmlElement* copy = CreateElement(this, kindElement, nullptr);

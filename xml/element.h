@@ -33,6 +33,7 @@
 
 #include "xml/data_source.h"
 #include "xml/flags.h"
+#include "xml/node_pool.h"
 
 class CXmlDocument;
 class CXmlElement;
@@ -71,6 +72,16 @@ public:
         CopyFrom(other);
         return *this;
     }
+
+    // An attribute in the pool's storage (the general heap without a pool), owned as usual.
+    static std::unique_ptr<CXmlAttribute> Make(CXmlNodePool* pPool, std::string strName, std::string strValue);
+
+    // A plain new (as in make_unique) takes a block of the general heap, the pool form one
+    // of the pool; delete hands either back where it came from (see node_pool.h).
+    static void* operator new(std::size_t nBytes) { return CXmlNodePool::AllocateLoose(nBytes); }
+    static void* operator new(std::size_t nBytes, CXmlNodePool& pool) { return pool.Allocate(nBytes); }
+    static void operator delete(void* p, std::size_t nBytes) noexcept { CXmlNodePool::Free(p, nBytes); }
+    static void operator delete(void* p, CXmlNodePool&) noexcept { CXmlNodePool::Free(p, sizeof(CXmlAttribute)); }
 
     std::string m_strName;
     std::string m_strValue;  // as read: entity references not expanded
@@ -191,11 +202,23 @@ public:
     static CXmlElement* CreateElement(CXmlElement* pParent, int nKind, CXmlDocument* pDocument);
     // A node without parent, owned by the caller (the document node, copies, test trees).
     static std::unique_ptr<CXmlElement> CreateElement(std::nullptr_t, int nKind, CXmlDocument* pDocument);
+    // A node in the pool's storage (the general heap without a pool), owned as usual. Its
+    // fields are default-initialised, as by make_unique_for_overwrite.
+    static std::unique_ptr<CXmlElement> MakeNode(CXmlNodePool* pPool);
     // Deletes a node and its subtree; null is allowed.
     static void DestroyElement(std::unique_ptr<CXmlElement> pNode) { pNode.reset(); }
 
     // The document's separator for paths, '.' without a document.
     char GetPathSeparator() const;
+    // Where new nodes and attributes of the node's document are kept; null without a document.
+    CXmlNodePool* GetNodePool() const;
+
+    // A plain new (as in make_unique) takes a block of the general heap, the pool form one
+    // of the pool; delete hands either back where it came from (see node_pool.h).
+    static void* operator new(std::size_t nBytes) { return CXmlNodePool::AllocateLoose(nBytes); }
+    static void* operator new(std::size_t nBytes, CXmlNodePool& pool) { return pool.Allocate(nBytes); }
+    static void operator delete(void* p, std::size_t nBytes) noexcept { CXmlNodePool::Free(p, nBytes); }
+    static void operator delete(void* p, CXmlNodePool&) noexcept { CXmlNodePool::Free(p, sizeof(CXmlElement)); }
 
     // Fields, in their documented order.
     CXmlDocument* m_pDocument = nullptr;

@@ -55,7 +55,7 @@ bool AddAttributeFrom(CXmlElement& node, std::string_view name, std::string_view
     }
     // Room for three at the first: the smallest block the allocator hands out holds that many.
     if (node.m_attributes.capacity() == 0) node.m_attributes.reserve(3);
-    node.m_attributes.push_back(std::make_unique<CXmlAttribute>(std::string(name), std::move(value)));
+    node.m_attributes.push_back(CXmlAttribute::Make(node.GetNodePool(), std::string(name), std::move(value)));
     return true;
 }
 

@@ -68,7 +68,7 @@ CXmlElement* AppendChild(CXmlElement& parent, int nKind, std::unique_ptr<CXmlEle
             // Default-initialised: the member initialisers set every field, and the
             // zero-filling that value-initialisation would add first is a measurable part
             // of making a node.
-            node = std::make_unique_for_overwrite<CXmlElement>();
+            node = CXmlElement::MakeNode(parent.GetNodePool());
         }
         node->SetKind(static_cast<std::uint32_t>(nKind));
         node->m_pDocument = parent.m_pDocument;
