@@ -10,6 +10,7 @@
 #include "platform/posix/posix_worker_thread.h"
 #include "platform/posix/steady_tick_source.h"
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -24,6 +25,10 @@ constexpr int kExitNoGraphicalSession = 2;
 
 int main(int argc, char* argv[])
 {
+    // A write past the user's file-size limit must fail like a full disk (the failure
+    // box says why, the old target stays) instead of killing the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     const std::string strAppName =
         CDownloadApp::AppNameFromProgramPath(argc > 0 && argv[0] != nullptr ? argv[0] : "");
 

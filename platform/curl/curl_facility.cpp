@@ -41,9 +41,17 @@ public:
         bool serviceOk = https || service == kServiceHttp;
         std::string base = https ? "https://" : "http://";
         // An IPv6 literal needs its brackets inside a URL.
-        base += host.find(':') != std::string::npos && host.front() != '[' ? "[" + host + "]" : host;
+        const bool bracket = host.find(':') != std::string::npos && host.front() != '[';
+        if (bracket)
+            base += '[';
+        base += host;
+        if (bracket)
+            base += ']';
         if (port != 0)
-            base += ":" + std::to_string(port);
+        {
+            base += ':';
+            base += std::to_string(port);
+        }
         return std::make_unique<CCurlConnection>(m_state, std::move(base), serviceOk);
     }
 

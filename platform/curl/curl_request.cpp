@@ -86,6 +86,10 @@ CCurlRequest::CCurlRequest(std::shared_ptr<CurlSessionState> session, std::strin
     curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, &CCurlRequest::OnHeader);
     curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
+    // libcurl's receive buffer (16 KiB by default) sets how many bytes each socket
+    // read and each write callback moves; 100 KiB keeps a loopback transfer at
+    // curl's own pace. Reads from the facility still copy out of our buffer.
+    curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, 102400L);
     // A proxy tunnel's own "200 Connection established" is not the response.
     curl_easy_setopt(m_easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
