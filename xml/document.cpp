@@ -31,6 +31,10 @@ CXmlElement* CXmlDocument::CreateDocumentNode() {
 
 void CXmlDocument::AddPredefinedEntities() {
     if (m_entityTable.GetCount() > 0) m_entityTable.RemoveAll();
+    // Room for the five and a few declared ones, instead of growing one by one in every
+    // new document.
+    m_entityTable.m_names.reserve(8);
+    m_entityTable.m_values.reserve(8);
     for (std::size_t i = 0; i < std::size(kPredefinedNames); ++i)
         m_entityTable.Add(kPredefinedNames[i], kPredefinedValues[i]);
 }

@@ -7,18 +7,6 @@
 
 CXmlElement::~CXmlElement() = default;
 
-// The two places where a node or an attribute is made with new: the placement form picks
-// the pool's storage, and the result is owned by a unique_ptr at once.
-std::unique_ptr<CXmlElement> CXmlElement::MakeNode(CXmlNodePool* pPool) {
-    if (pPool == nullptr) return std::make_unique_for_overwrite<CXmlElement>();
-    return std::unique_ptr<CXmlElement>(new (*pPool) CXmlElement);
-}
-
-std::unique_ptr<CXmlAttribute> CXmlAttribute::Make(CXmlNodePool* pPool, std::string strName, std::string strValue) {
-    if (pPool == nullptr) return std::make_unique<CXmlAttribute>(std::move(strName), std::move(strValue));
-    return std::unique_ptr<CXmlAttribute>(new (*pPool) CXmlAttribute(std::move(strName), std::move(strValue)));
-}
-
 CXmlNodePool* CXmlElement::GetNodePool() const {
     return m_pDocument != nullptr ? &m_pDocument->m_nodePool : nullptr;
 }

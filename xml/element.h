@@ -74,7 +74,12 @@ public:
     }
 
     // An attribute in the pool's storage (the general heap without a pool), owned as usual.
-    static std::unique_ptr<CXmlAttribute> Make(CXmlNodePool* pPool, std::string strName, std::string strValue);
+    // One of the two places where new is written out: the placement form picks the pool,
+    // and a unique_ptr owns the result at once.
+    static std::unique_ptr<CXmlAttribute> Make(CXmlNodePool* pPool, std::string strName, std::string strValue) {
+        if (pPool == nullptr) return std::make_unique<CXmlAttribute>(std::move(strName), std::move(strValue));
+        return std::unique_ptr<CXmlAttribute>(new (*pPool) CXmlAttribute(std::move(strName), std::move(strValue)));
+    }
 
     // A plain new (as in make_unique) takes a block of the general heap, the pool form one
     // of the pool; delete hands either back where it came from (see node_pool.h).
@@ -203,8 +208,13 @@ public:
     // A node without parent, owned by the caller (the document node, copies, test trees).
     static std::unique_ptr<CXmlElement> CreateElement(std::nullptr_t, int nKind, CXmlDocument* pDocument);
     // A node in the pool's storage (the general heap without a pool), owned as usual. Its
-    // fields are default-initialised, as by make_unique_for_overwrite.
-    static std::unique_ptr<CXmlElement> MakeNode(CXmlNodePool* pPool);
+    // fields are default-initialised, as by make_unique_for_overwrite (the member
+    // initialisers set every one). The other place where new is written out (see
+    // CXmlAttribute::Make).
+    static std::unique_ptr<CXmlElement> MakeNode(CXmlNodePool* pPool) {
+        if (pPool == nullptr) return std::make_unique_for_overwrite<CXmlElement>();
+        return std::unique_ptr<CXmlElement>(new (*pPool) CXmlElement);
+    }
     // Deletes a node and its subtree; null is allowed.
     static void DestroyElement(std::unique_ptr<CXmlElement> pNode) { pNode.reset(); }
 

@@ -42,19 +42,10 @@ void* CXmlNodePool::AllocateLoose(std::size_t nBytes) {
     return p;
 }
 
-void CXmlNodePool::Free(void* p, std::size_t nBytes) noexcept {
-    if (p == nullptr) return;
-    Chunk* chunk = HeaderOf(p);
+void CXmlNodePool::FreeElsewhere(void* p, Chunk* chunk) noexcept {
     if (chunk == nullptr) {
         ::operator delete(static_cast<unsigned char*>(p) - sizeof(Chunk*));
         return;
     }
-    --chunk->nLive;
-    if (CXmlNodePool* pool = chunk->pPool) {
-        // Blocks too large for a class never come from a chunk, so the class is in range.
-        auto* block = ::new (p) FreeBlock{pool->m_freeLists[ClassOf(nBytes)]};
-        pool->m_freeLists[ClassOf(nBytes)] = block;
-    } else if (chunk->nLive == 0) {
-        ::operator delete(chunk);
-    }
+    if (--chunk->nLive == 0) ::operator delete(chunk);
 }

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 class CXmlNodePool {
 public:
@@ -40,7 +41,18 @@ public:
     // A block from the general heap, for objects made without a pool. Throws std::bad_alloc.
     static void* AllocateLoose(std::size_t nBytes);
     // Frees a block of nBytes made by either Allocate or AllocateLoose; null is allowed.
-    static void Free(void* p, std::size_t nBytes) noexcept;
+    static void Free(void* p, std::size_t nBytes) noexcept {
+        if (p == nullptr) return;
+        Chunk* chunk = HeaderOf(p);
+        if (chunk != nullptr && chunk->pPool != nullptr) {
+            // Blocks too large for a class never come from a chunk, so the class is in range.
+            --chunk->nLive;
+            FreeBlock*& list = chunk->pPool->m_freeLists[ClassOf(nBytes)];
+            list = ::new (p) FreeBlock{list};
+            return;
+        }
+        FreeElsewhere(p, chunk);
+    }
 
 private:
     // The head of each chunk; the blocks follow it.
@@ -63,6 +75,8 @@ private:
     static Chunk*& HeaderOf(void* p) { return static_cast<Chunk**>(p)[-1]; }
 
     void* AllocateSlow(std::size_t nBytes);
+    // Free for a heap block or a block of a chunk whose pool is gone.
+    static void FreeElsewhere(void* p, Chunk* chunk) noexcept;
 
     FreeBlock* m_freeLists[kClasses] = {};
     Chunk* m_pChunks = nullptr;             // every chunk of this pool, newest first
