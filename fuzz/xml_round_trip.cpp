@@ -39,7 +39,8 @@ bool HasDeclaration(const CByteArray& input)
 // Nodes whose written form is not what was read, by the parser's own rules; trees
 // holding one are left out of the round trip:
 // - an ENTITY declaration's node keeps the item only up to its first '>', so a value
-//   holding a '>' is cut short in the node (the entity table has it whole);
+//   that runs on past a '>' (one inside it, or a SYSTEM literal opened without a quote)
+//   is cut short in the node (the entity table has it whole);
 // - a stray end tag at the top level of a document without declaration stays in the
 //   tree as an element named "/name", which writes as "</name/>";
 // - an attribute without a name (the parser takes any text before '=' as the name)
@@ -50,9 +51,10 @@ bool WritesOtherThanRead(const CXmlElement& node)
 {
     if (node.m_nKind == kindDeclaration && node.m_strName.rfind("ENTITY", 0) == 0)
     {
-        const std::string& text = node.m_strText;
-        const std::size_t quote = text.find_first_of("\"'");
-        if (quote != std::string::npos && (text.size() == quote + 1 || text.back() != text[quote]))
+        // Written as "<!", the name, a blank, the text and ">": any other count than the
+        // declaration took in the input means its value ran on past the first '>'.
+        const std::size_t written = 2 + node.m_strName.size() + 1 + node.m_strText.size() + 1;
+        if (node.m_endPosition.m_nOffset - node.m_startPosition.m_nOffset != written)
             return true;
     }
     if (node.m_nKind == kindElement && !node.m_strName.empty() && node.m_strName[0] == '/')
