@@ -7,4 +7,5 @@ build_dir=${1:?usage: bench/run-download.sh BUILD_DIR}
 here=$(dirname "$0")
 # The server and the measuring tool; used by this benchmark only.
 "$here/../script/bootstrap" nginx-light time
+cmake --build "$build_dir" --target download_fetch -j "$(nproc)" >/dev/null
 python3 "$here/download_bench.py" --fetch "$build_dir/bench/download_fetch"
