@@ -93,11 +93,10 @@ static_assert(std::size(kCombiningChar) == 95 && IsWellFormed(kCombiningChar));
 static_assert(std::size(kDigit) == 15 && IsWellFormed(kDigit));
 static_assert(std::size(kExtender) == 11 && IsWellFormed(kExtender));
 
-template <std::size_t N>
-constexpr bool InTable(const CXmlCharRange (&ranges)[N], std::uint32_t code) {
+constexpr bool SearchRanges(std::span<const CXmlCharRange> ranges, std::uint32_t code) {
     // Probe the middle range; go lower when the code is below its last code, else higher.
     std::size_t low = 0;
-    std::size_t high = N;
+    std::size_t high = ranges.size();
     while (low < high) {
         const std::size_t mid = low + (high - low) / 2;
         if (code >= ranges[mid].first && code <= ranges[mid].last) return true;
@@ -107,6 +106,11 @@ constexpr bool InTable(const CXmlCharRange (&ranges)[N], std::uint32_t code) {
             low = mid + 1;
     }
     return false;
+}
+
+template <std::size_t N>
+constexpr bool InTable(const CXmlCharRange (&ranges)[N], std::uint32_t code) {
+    return SearchRanges(std::span<const CXmlCharRange>(ranges), code);
 }
 
 constexpr bool IsPubidPunctuation(std::uint32_t c) {
@@ -171,17 +175,7 @@ std::span<const CXmlCharRange> XmlDigitRanges() { return kDigit; }
 std::span<const CXmlCharRange> XmlExtenderRanges() { return kExtender; }
 
 bool IsInXmlRanges(std::span<const CXmlCharRange> ranges, std::uint32_t code) {
-    std::size_t low = 0;
-    std::size_t high = ranges.size();
-    while (low < high) {
-        const std::size_t mid = low + (high - low) / 2;
-        if (code >= ranges[mid].first && code <= ranges[mid].last) return true;
-        if (code < ranges[mid].last)
-            high = mid;
-        else
-            low = mid + 1;
-    }
-    return false;
+    return SearchRanges(ranges, code);
 }
 
 bool IsChar(std::uint32_t code) {
