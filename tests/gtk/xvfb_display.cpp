@@ -51,6 +51,22 @@ int WaitFor(pid_t pid)
     return WEXITSTATUS(status);
 }
 
+// Starts argv with DISPLAY set, after the caller's file actions; the test's own
+// connections (its X connection, its servers) stay with it. Consumes the actions.
+pid_t SpawnOnDisplay(const std::string& display, const std::vector<std::string>& argvIn,
+                     posix_spawn_file_actions_t& actions)
+{
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    std::vector<std::string> argv = argvIn;
+    std::vector<char*> args = Pointers(argv);
+    std::vector<std::string> env = EnvironmentWith("DISPLAY", display);
+    std::vector<char*> envp = Pointers(env);
+    pid_t pid = -1;
+    const int nError = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return nError == 0 ? pid : -1;
+}
+
 }  // namespace
 
 CXvfbDisplay::CXvfbDisplay(int nWidth, int nHeight)
@@ -125,24 +141,16 @@ bool CXvfbDisplay::Screenshot(const std::string& path) const
     return Started() && RunOnDisplay(m_strName, {"import", "-window", "root", path}) == 0;
 }
 
-pid_t StartOnDisplay(const std::string& display, const std::vector<std::string>& argvIn)
+pid_t StartOnDisplay(const std::string& display, const std::vector<std::string>& argv)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    std::vector<std::string> argv = argvIn;
-    std::vector<char*> args = Pointers(argv);
-    std::vector<std::string> env = EnvironmentWith("DISPLAY", display);
-    std::vector<char*> envp = Pointers(env);
-    pid_t pid = -1;
-    const int nError = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return nError == 0 ? pid : -1;
+    return SpawnOnDisplay(display, argv, actions);
 }
 
-int RunOnDisplay(const std::string& display, const std::vector<std::string>& argvIn, std::string* pOutput)
+int RunOnDisplay(const std::string& display, const std::vector<std::string>& argv, std::string* pOutput)
 {
     int fds[2] = {-1, -1};
     if (pOutput && pipe2(fds, O_CLOEXEC) != 0)
@@ -155,18 +163,10 @@ int RunOnDisplay(const std::string& display, const std::vector<std::string>& arg
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     }
-    // The test's own connections (its X connection, its servers) stay with it.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    std::vector<std::string> argv = argvIn;
-    std::vector<char*> args = Pointers(argv);
-    std::vector<std::string> env = EnvironmentWith("DISPLAY", display);
-    std::vector<char*> envp = Pointers(env);
-    pid_t pid = -1;
-    const int nError = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = SpawnOnDisplay(display, argv, actions);
     if (pOutput)
         close(fds[1]);
-    if (nError != 0)
+    if (pid < 0)
     {
         if (pOutput)
             close(fds[0]);
