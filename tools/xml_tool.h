@@ -3,6 +3,7 @@
 // document, so a new mode is a field, an option in ParseXmlToolArguments and a function.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -41,6 +42,9 @@ inline constexpr int kExitUsage = 2;  // bad arguments, or an input that can't b
 // Fills the options from the arguments (without the program name); on a mistake returns
 // false with a one-line reason.
 bool ParseXmlToolArguments(const std::vector<std::string>& args, XmlToolOptions& options, std::string& strReason);
+// Takes the value that follows the option at args[i] into out and steps i past it;
+// false, with the reason, when the option is the last argument.
+bool TakeOptionValue(const std::vector<std::string>& args, std::size_t& i, std::string& out, std::string& strReason);
 void PrintXmlToolUsage(std::ostream& out);
 
 // The --write options: Taken when args[i] was one (i then stands on its last argument),

@@ -19,17 +19,19 @@ bool ReadFlags(const std::string& text, std::uint32_t& flags) {
 
 }  // namespace
 
+bool TakeOptionValue(const std::vector<std::string>& args, std::size_t& i, std::string& out, std::string& strReason) {
+    if (i + 1 >= args.size()) {
+        strReason = args[i] + " needs a value";
+        return false;
+    }
+    out = args[++i];
+    return true;
+}
+
 bool ParseXmlToolArguments(const std::vector<std::string>& args, XmlToolOptions& options, std::string& strReason) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                strReason = arg + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
+        auto value = [&](std::string& out) { return TakeOptionValue(args, i, out, strReason); };
         if (arg == "--help" || arg == "-h") {
             options.bHelp = true;
         } else if (arg == "--flags") {

@@ -31,14 +31,7 @@ bool AnyWriteSetting(const XmlWriteOptions& write) {
 XmlOptionResult ParseXmlWriteOption(const std::vector<std::string>& args, std::size_t& i, XmlWriteOptions& write,
                                     std::string& strReason) {
     const std::string& arg = args[i];
-    auto value = [&](std::string& out) {
-        if (i + 1 >= args.size()) {
-            strReason = arg + " needs a value";
-            return false;
-        }
-        out = args[++i];
-        return true;
-    };
+    auto value = [&](std::string& out) { return TakeOptionValue(args, i, out, strReason); };
     if (arg == "--write") {
         write.bWrite = true;
     } else if (arg == "--utf16") {
